@@ -1,0 +1,173 @@
+// The one position of the engine: codes, records, the board globals, keys, setup, making and
+// unmaking moves, attack detection, move generation, move validation and repetition.
+#pragma once
+
+#include <cstdint>
+
+// Piece kinds. EMPTY also serves as "no side" where a colour is expected.
+constexpr int PAWN = 0;
+constexpr int KNIGHT = 1;
+constexpr int BISHOP = 2;
+constexpr int ROOK = 3;
+constexpr int QUEEN = 4;
+constexpr int KING = 5;
+constexpr int EMPTY = 6;
+
+// Colours; the opponent of c is 1 - c.
+constexpr int BLACK = 0;
+constexpr int WHITE = 1;
+
+constexpr int NO_SQUARE = -1;
+
+// Castling-rights bits.
+constexpr int CASTLE_WK = 1;
+constexpr int CASTLE_WQ = 2;
+constexpr int CASTLE_BK = 4;
+constexpr int CASTLE_BQ = 8;
+
+// Move types. Every type of MOVE_PROMO_Q or more is a promotion.
+constexpr int MOVE_NONE = 0;
+constexpr int MOVE_NORMAL = 1;
+constexpr int MOVE_CASTLE = 2;
+constexpr int MOVE_EP = 3;
+constexpr int MOVE_DOUBLE = 4;
+constexpr int MOVE_PROMO_Q = 5;
+constexpr int MOVE_PROMO_R = 6;
+constexpr int MOVE_PROMO_B = 7;
+constexpr int MOVE_PROMO_N = 8;
+
+constexpr int MAX_MOVES = 218;
+constexpr int MAX_HISTORY = 2048;
+
+// Material values kept by the board's bookkeeping.
+constexpr int VALUE_PAWN = 100;
+constexpr int VALUE_KNIGHT = 315;
+constexpr int VALUE_BISHOP = 320;
+constexpr int VALUE_ROOK = 500;
+constexpr int VALUE_QUEEN = 950;
+
+// A move: from and to squares, its MoveType and its ordering score.
+struct Move {
+    int32_t from;
+    int32_t to;
+    int32_t type;
+    int32_t score;
+};
+
+// The all-zero move, meaning "no move".
+constexpr Move no_move = {0, 0, 0, 0};
+
+// One entry of the history stack; the first four fields are the move itself.
+struct UndoRecord {
+    int32_t from;
+    int32_t to;
+    int32_t type;
+    int32_t score;
+    int32_t captured; // board_kind of the destination before the move
+    int32_t rights;   // castle_rights before the move
+    int32_t ep;       // ep_square before the move
+    int32_t fifty;    // fifty_count before the move
+    int32_t key_low;  // position_key before the move, low 32 bits
+    int32_t key_high; // position_key before the move, high 32 bits
+};
+
+// A caller-owned move list is a plain array of MAX_MOVES moves.
+using MoveList = Move[MAX_MOVES];
+
+inline int opponent(int color) { return 1 - color; }
+inline int row_of(int square) { return square >> 3; }
+inline int file_of(int square) { return square & 7; }
+inline bool same_squares(const Move &a, const Move &b) { return a.from == b.from && a.to == b.to; }
+
+// ---- The position (board/position.cpp) ----
+
+// Square 0 = a8 .. 63 = h1. A square is EMPTY in both arrays or in neither.
+extern int board_kind[64];
+extern int board_color[64];
+// WHITE or BLACK.
+extern int side_to_move;
+// Colour the engine plays; EMPTY in force mode.
+extern int engine_side;
+// CASTLE_* bits not yet forfeited.
+extern int castle_rights;
+// Square passed over by the last double push, or NO_SQUARE.
+extern int ep_square;
+// Half-moves since the last capture or pawn move.
+extern int fifty_count;
+// Records in use on history_stack; the next move is recorded at this index.
+extern int history_count;
+// Distance from the root of the current search; make_move adds 1, unmake_move subtracts 1.
+extern int search_ply;
+// Zobrist key of board, side to move and en-passant square (castling rights excluded).
+extern uint64_t position_key;
+// Pawns to queens per side (kings are not counted).
+extern int piece_count[2][6];
+extern int king_square[2];
+// 315 N + 320 B + 500 R + 950 Q per side, and 100 per pawn.
+extern int piece_material[2];
+extern int pawn_material[2];
+// The game's moves followed by the moves of the search line being examined.
+extern UndoRecord history_stack[MAX_HISTORY];
+// Filled once by init_keys.
+extern uint64_t piece_keys[2][6][64];
+extern uint64_t side_key;
+extern uint64_t ep_keys[64];
+// King steps between two squares; filled by the setups.
+extern int square_distance[64][64];
+// Every move ANDs castle_rights with the entries of its from and to squares.
+extern const int castle_mask[64];
+
+void init_keys();
+uint32_t rand32();
+uint64_t rand64();
+// The key of the current board, side and ep square, computed by a full scan.
+uint64_t key_of_position();
+void compute_key();
+void update_material();
+struct MaterialScores {
+    int white;
+    int black;
+};
+MaterialScores load_material_scores();
+
+// ---- Setup (board/setup.cpp) ----
+void new_game();
+// Sets the position from the joined FEN text (placement, side, castling, ep run together).
+// Returns 1 on success; 0 for a text that is no playable position, leaving everything as it was.
+int load_fen(const char *text);
+void clear_tables();
+void fill_square_distance();
+
+// ---- Making and unmaking (board/make_move.cpp) ----
+int make_move(int from, int to, int type, int score);
+inline int make_move(const Move &m) { return make_move(m.from, m.to, m.type, m.score); }
+void unmake_move();
+
+// ---- Attacks (board/attacks.cpp) ----
+int is_attacked(int square, int defender);
+int in_check(int side);
+
+// ---- Generation (board/movegen.cpp) ----
+int generate_moves(int side, Move *list);
+int generate_captures(int side, Move *list);
+
+// ---- Validation and repetition (board/validate.cpp) ----
+int special_move_type(int from, int to, const char *text);
+int repetition_count();
+
+// ---- Consistency (board/board_check.cpp) ----
+// Recomputes from the two arrays everything kept beside them; 1 when all agree.
+int board_is_consistent();
+void board_check_failed(const char *file, int line);
+
+#ifndef NDEBUG
+#define BOARD_CHECK()                                                                              \
+    do {                                                                                           \
+        if (!board_is_consistent())                                                                \
+            board_check_failed(__FILE__, __LINE__);                                                \
+    } while (0)
+#else
+#define BOARD_CHECK()                                                                              \
+    do {                                                                                           \
+    } while (0)
+#endif

@@ -1,0 +1,68 @@
+// The static evaluation: driver, cache and terms. Scores are centipawns from the side to
+// move's point of view.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+
+constexpr int PHASE_LIMIT = 2500;
+constexpr int LAZY_MARGIN = 150;
+constexpr int NO_EVAL = -9999;
+constexpr int MIDDLEGAME = 0;
+constexpr int ENDGAME = 1;
+
+struct EvalCacheEntry {
+    uint64_t key;
+    int32_t score;
+    int32_t unused;
+};
+
+// Heap block of eval_cache_entries entries, allocated once at start-up (resources/config.cpp).
+extern EvalCacheEntry *eval_cache;
+extern uint32_t eval_cache_entries;
+// Both sides' piece and pawn material; set first thing by every evaluate.
+extern int total_material;
+// Per-colour accumulators of the evaluation in progress.
+extern int eval_score[2];
+// Per colour, by file + 1: row of the rearmost pawn (White: largest row, 0 = none;
+// Black: smallest row, 7 = none). Entries 0 and 9 are sentinels that always read "none".
+extern int rear_pawn_row[2][10];
+
+// Tables are written from White's view; Black reads them at the mirrored square.
+inline int mirror(int square) { return square ^ 56; }
+// 0 for a light square, 1 for a dark one (a8 is light).
+inline int square_color(int square) { return (row_of(square) + file_of(square)) & 1; }
+
+// ---- Driver (eval/evaluate.cpp) ----
+int evaluate(int alpha, int beta);
+int recognize_draw();
+void build_pawn_rows();
+
+// ---- Cache (eval/eval_cache.cpp) ----
+// The stored score on a hit, NO_EVAL on a miss.
+int eval_cache_probe();
+void eval_cache_store(int score);
+
+// ---- Pieces (eval/pieces.cpp) ----
+void eval_pieces_middle();
+void eval_pieces_end();
+int knight_mobility(int s);
+int bishop_mobility(int s);
+int rook_mobility(int s);
+int queen_mobility(int s);
+
+// ---- Pawns (eval/pawns.cpp) ----
+int pawn_structure_term(int s, int phase);
+void blocked_centre_pawns();
+
+// ---- King (eval/king.cpp) ----
+int king_shelter(int s);
+void king_attack();
+int is_attacked_except_king(int square, int defender);
+
+// ---- Material (eval/material.cpp) ----
+void bishop_pair(int side, int phase);
+void trapped_bishops();
+void trapped_knights();
+void material_balance(int phase);

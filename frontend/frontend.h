@@ -1,0 +1,49 @@
+// The protocol front end: start-up, console shell, command loop, move text and game end,
+// the engine's turn and the time allocation.
+#pragma once
+
+#include "board/board.h"
+
+constexpr const char *ENGINE_ID = "Quillet v2.73";
+constexpr const char *ENGINE_DATE = "13/11/2006";
+
+// Budget standing for "no time limit", about 9.3 hours.
+constexpr int UNLIMITED_TIME_MS = 33554432;
+constexpr int PROTOCOL_LINE_SIZE = 256;
+
+// ---- Game flags ----
+// 1 once a result line has been printed; cleared by new_game.
+extern int game_over;
+// "hard" sets it, "easy" clears it.
+extern int ponder_enabled;
+// 1 after the engine has played a move, until "new" or a ponder search.
+extern int engine_just_moved;
+
+// ---- Time control (frontend/engine_turn.cpp) ----
+extern int max_depth;
+extern int move_time_ms;
+extern int moves_per_period;
+extern int level_moves;
+extern int increment_ms;
+extern int moves_to_go;
+
+void set_level(int moves, int increment_ms_value);
+void set_move_time(int seconds);
+void set_search_depth(int depth);
+void set_clock(int centiseconds);
+Move choose_move(int depth_limit);
+void engine_turn();
+
+// ---- Move text and game end (frontend/move_text.cpp) ----
+const char *move_to_text(int from, int to, int type);
+void print_move(int from, int to, int type);
+void parse_user_move(const char *word);
+void check_game_end(const Move *list, int count);
+int insufficient_material();
+
+// ---- Command loop (frontend/protocol.cpp) ----
+void command_loop();
+
+// ---- Start-up and shell (frontend/shell.cpp) ----
+// The whole program: banner, configuration, keys, console shell. Returns the exit status.
+int run_engine();

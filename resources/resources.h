@@ -1,0 +1,36 @@
+// Configuration file and table sizing, the opening book, the endgame bitbase library.
+#pragma once
+
+#include <cstdio>
+
+constexpr int TEXT_SETTING_SIZE = 256;
+
+// ---- Configuration (resources/config.cpp) ----
+// Book file names and the bitbase directory (with its trailing separator); empty by default.
+extern char book_white_name[TEXT_SETTING_SIZE];
+extern char book_black_name[TEXT_SETTING_SIZE];
+extern char bitbase_path[TEXT_SETTING_SIZE];
+void read_config();
+void allocate_tables();
+void free_tables();
+
+// ---- Opening book (resources/book.cpp) ----
+// The text book_probe gives when the book has nothing.
+constexpr const char *NO_BOOK_MOVE = "0";
+extern FILE *book_file;
+// 1 only in a game begun from the initial position by new_game.
+extern int from_start_position;
+void open_book();
+void close_book();
+const char *book_probe();
+
+// ---- Bitbase library (resources/bitbase.cpp) ----
+constexpr int BITBASE_NO_ANSWER = 99999;
+extern int bitbase_available;
+void load_bitbase(const char *path);
+// Asks the loaded library about the current position (at most two non-king pieces).
+int probe_bitbase();
+
+// ---- Dynamic libraries (resources/library.cpp) ----
+void *open_library(const char *file_name);
+void *find_library_function(void *library, const char *name);

@@ -1,0 +1,101 @@
+// The search: transposition table, move ordering, iterative deepening, the game and ponder
+// searches, quiescence, the clock and input polling, the principal variation and its output.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+
+constexpr int MATE = 9999;
+constexpr int MATE_THRESHOLD = 9743;
+constexpr int MAX_PLY = 64;
+
+// ---- Transposition table (search/tt.cpp) ----
+constexpr int BOUND_UPPER = 1;
+constexpr int BOUND_LOWER = 2;
+constexpr int BOUND_EXACT = 3;
+constexpr int PROBE_MISS = 4;
+constexpr int PROBE_AVOID_NULL = 5;
+
+struct HashEntry {
+    uint64_t key;
+    int32_t bound;
+    int32_t depth;
+    int32_t score;
+    Move move;
+};
+
+// Heap block of hash_entries entries, allocated once at start-up (resources/config.cpp).
+extern HashEntry *hash_table;
+extern uint32_t hash_entries;
+// Depth of the most recent null-move or verification search; read by hash_probe.
+extern int null_move_depth;
+
+struct ProbeResult {
+    int code;      // BOUND_*, PROBE_MISS or PROBE_AVOID_NULL
+    int score;     // valid when code is a bound
+    Move hash_move; // the entry's move whenever the key matched, else no_move
+};
+ProbeResult hash_probe(int depth, int beta);
+void hash_store(int score, int alpha, int beta, int depth, Move move);
+// Depth stored in the slot of the current position (whatever position it holds).
+int hash_slot_depth();
+
+// ---- Move ordering (search/ordering.cpp) ----
+extern int history_table[64][64];
+extern Move killer1[MAX_PLY];
+extern Move killer2[MAX_PLY];
+extern Move mate_killer[MAX_PLY];
+// Set while the current path follows the previous iteration's principal variation.
+extern int on_pv;
+
+int order_score(int from, int to);
+void clear_ordering_tables();
+void boost_pv_move(Move *moves, int count);
+void give_hash_bonus(Move *moves, int count, Move hash_move);
+void pick_move(Move *moves, int index, int count);
+void pick_move_with_hash(Move *moves, int index, int count, Move hash_move);
+// Updates after a move scored above alpha (history) and at a beta cutoff (killers).
+void record_good_move(Move m, int depth);
+void record_cutoff(Move m, int score);
+
+// ---- Principal variation and thinking lines (search/output.cpp) ----
+extern Move pv_table[MAX_PLY][MAX_PLY];
+extern int pv_length[MAX_PLY + 2];
+void update_pv(Move move);
+void print_thinking(int depth, int score);
+void clear_pv_table();
+
+// ---- Clock and input (search/clock.cpp) ----
+extern int search_start_ms;
+extern int search_deadline_ms;
+extern int search_stopped;
+extern int ponder_stopped;
+extern int64_t node_count;
+// 1 while searches test input and clock every 1024 nodes; the bench switches it off.
+extern int search_checks_enabled;
+int clock_ms();
+// Nonzero when a line is waiting: in the engine's own input buffer or on standard input.
+// A closed or failed input counts as waiting. Never blocks, never consumes input.
+int input_available();
+// Reads one line (at most size - 1 characters; a longer line comes in pieces) into buf,
+// keeping the line end when it was read. Returns 1, or 0 at end of input.
+int read_input_line(char *buf, int size);
+// Game-search stop test at node entry; 1 when the node must return.
+int search_stop_test();
+int ponder_stop_test();
+
+// ---- Iterative deepening (search/deepening.cpp) ----
+// The search phase of choose_move: fresh tables and clock, then deepening to depth_limit.
+Move search_position(int depth_limit);
+
+// ---- Game search (search/alpha_beta.cpp, search/quiescence.cpp) ----
+int alpha_beta(int alpha, int beta, int depth, int allow_null);
+int verification_search(int alpha, int beta, int depth);
+int quiescence(int alpha, int beta);
+
+// ---- Ponder search (search/ponder.cpp) ----
+Move ponder(int depth_limit);
+int ponder_alpha_beta(int alpha, int beta, int depth, int allow_null);
+int ponder_verification_search(int alpha, int beta, int depth);
+int ponder_quiescence(int alpha, int beta);
