@@ -5,5 +5,6 @@ int search_checks_enabled = 1;
 int clock_ms() { return 0; }
 int input_available() { return 0; }
 int read_input_line(char *, int) { return 0; }
+int read_input_word(char *, int) { return 0; }
 int search_stop_test() { return 0; }
 int ponder_stop_test() { return 0; }
