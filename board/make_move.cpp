@@ -1,4 +1,205 @@
-// STUB: placeholder so the tree links; replaced by the real implementation.
+// Making and unmaking moves. make_move is where legality is decided: the generators are
+// pseudo-legal, and a move that leaves the mover's king attacked is taken back and refused.
 #include "board/board.h"
-int make_move(int, int, int, int) { return 0; }
-void unmake_move() {}
+
+// The four castling moves, by the king's destination.
+struct CastleRule {
+    int king_to;
+    int king_from;
+    int color;
+    int empty[3]; // squares that must be empty; -1 ends the list
+    int safe[2];  // the king's square and the square it crosses, tested in this order
+    int rook_from;
+    int rook_to;
+};
+
+static const CastleRule CASTLE_RULES[4] = {
+    {62, 60, WHITE, {61, 62, -1}, {60, 61}, 63, 61},
+    {58, 60, WHITE, {57, 58, 59}, {60, 59}, 56, 59},
+    {6, 4, BLACK, {5, 6, -1}, {4, 5}, 7, 5},
+    {2, 4, BLACK, {1, 2, 3}, {4, 3}, 0, 3},
+};
+
+static const CastleRule *castle_rule(int king_to) {
+    for (const CastleRule &rule : CASTLE_RULES)
+        if (rule.king_to == king_to)
+            return &rule;
+    return nullptr;
+}
+
+static int promoted_kind(int type) {
+    switch (type) {
+    case MOVE_PROMO_Q:
+        return QUEEN;
+    case MOVE_PROMO_R:
+        return ROOK;
+    case MOVE_PROMO_B:
+        return BISHOP;
+    default:
+        return KNIGHT;
+    }
+}
+
+static void set_empty(int square) {
+    board_kind[square] = EMPTY;
+    board_color[square] = EMPTY;
+}
+
+// Tests a castling move and, when it may go ahead, moves its rook. Refuses (returns 0, nothing
+// changed) a destination that is no castling square, a king or rook not on its home square
+// (possible after a setup whose rights do not match the placement), an occupied square between
+// or a king standing on or crossing an attacked square.
+static int castle_rook(int from, int to, int mover) {
+    const CastleRule *rule = castle_rule(to);
+    if (rule == nullptr || rule->color != mover || from != rule->king_from)
+        return 0;
+    if (board_color[from] != mover || board_kind[from] != KING ||
+        board_color[rule->rook_from] != mover || board_kind[rule->rook_from] != ROOK)
+        return 0;
+    for (int square : rule->empty)
+        if (square >= 0 && board_color[square] != EMPTY)
+            return 0;
+    for (int square : rule->safe)
+        if (is_attacked(square, mover))
+            return 0;
+    board_kind[rule->rook_to] = ROOK;
+    board_color[rule->rook_to] = mover;
+    set_empty(rule->rook_from);
+    return 1;
+}
+
+// The caller guarantees a well-formed move: a piece of the side to move on from, and a type
+// that fits it. A full history stack refuses every move rather than write past its end.
+int make_move(int from, int to, int type, int score) {
+    const int mover = side_to_move;
+    if (history_count >= MAX_HISTORY) {
+        BOARD_CHECK();
+        return 0;
+    }
+
+    // 1. Castling: test the squares, then move the rook.
+    if (type == MOVE_CASTLE && !castle_rook(from, to, mover)) {
+        BOARD_CHECK();
+        return 0;
+    }
+
+    // 2. Record everything the move destroys.
+    UndoRecord &record = history_stack[history_count];
+    record.from = from;
+    record.to = to;
+    record.type = type;
+    record.score = score;
+    record.captured = board_kind[to];
+    record.rights = castle_rights;
+    record.ep = ep_square;
+    record.fifty = fifty_count;
+    record.key_low = static_cast<int32_t>(static_cast<uint32_t>(position_key));
+    record.key_high = static_cast<int32_t>(static_cast<uint32_t>(position_key >> 32));
+    const int captured = record.captured;
+
+    // 3. Move the piece.
+    const int moved = board_kind[from];
+    board_kind[to] = moved;
+    board_color[to] = board_color[from];
+    set_empty(from);
+
+    // 4.-6. Rights, en-passant square, fifty-move count.
+    castle_rights &= castle_mask[from] & castle_mask[to];
+    if (type == MOVE_DOUBLE)
+        ep_square = mover == WHITE ? to + 8 : to - 8;
+    else
+        ep_square = NO_SQUARE;
+    if (captured == EMPTY && moved != PAWN)
+        fifty_count++;
+    else
+        fifty_count = 0;
+
+    // 7. King square and the opponent's counts.
+    if (moved == KING)
+        king_square[mover] = to;
+    if (captured >= PAWN && captured <= QUEEN)
+        piece_count[opponent(mover)][captured]--;
+
+    // 8. Promotion or the pawn taken en passant.
+    if (type >= MOVE_PROMO_Q) {
+        int kind = promoted_kind(type);
+        board_kind[to] = kind;
+        piece_count[mover][PAWN]--;
+        piece_count[mover][kind]++;
+    } else if (type == MOVE_EP) {
+        set_empty(mover == WHITE ? to + 8 : to - 8);
+        piece_count[opponent(mover)][PAWN]--;
+    }
+
+    // 9. Counters and side.
+    search_ply++;
+    history_count++;
+    side_to_move = opponent(mover);
+
+    // 10. Legality; the material sums and the key still hold the old values, so unmake_move
+    // needs to restore only what the record and the counts hold.
+    if (is_attacked(king_square[mover], mover)) {
+        unmake_move();
+        BOARD_CHECK();
+        return 0;
+    }
+
+    // 11. Derived state.
+    update_material();
+    compute_key();
+    BOARD_CHECK();
+    return 1;
+}
+
+// The key comes back from the record instead of a rescan, so taking a move back costs no board
+// scan. An empty history stack has nothing to take back and is left alone.
+void unmake_move() {
+    if (history_count <= 0)
+        return;
+    // 1. Side and counters.
+    const int mover = opponent(side_to_move);
+    side_to_move = mover;
+    search_ply--;
+    history_count--;
+    const UndoRecord &r = history_stack[history_count];
+
+    // 2.-4. The piece goes back; the captured piece, if any, returns to the destination.
+    board_color[r.from] = mover;
+    castle_rights = r.rights;
+    ep_square = r.ep;
+    fifty_count = r.fifty;
+    position_key = static_cast<uint64_t>(static_cast<uint32_t>(r.key_low)) |
+                   (static_cast<uint64_t>(static_cast<uint32_t>(r.key_high)) << 32);
+    board_kind[r.from] = board_kind[r.to];
+    board_kind[r.to] = r.captured;
+    board_color[r.to] = r.captured == EMPTY ? EMPTY : opponent(mover);
+
+    // 5.-6. King square and the opponent's counts.
+    if (board_kind[r.from] == KING)
+        king_square[mover] = r.from;
+    if (r.captured >= PAWN && r.captured <= QUEEN)
+        piece_count[opponent(mover)][r.captured]++;
+
+    // 7. What the type did besides moving one piece.
+    if (r.type >= MOVE_PROMO_Q) {
+        board_kind[r.from] = PAWN;
+        piece_count[mover][PAWN]++;
+        piece_count[mover][promoted_kind(r.type)]--;
+    } else if (r.type == MOVE_CASTLE) {
+        const CastleRule *rule = castle_rule(r.to);
+        if (rule != nullptr) {
+            board_kind[rule->rook_from] = ROOK;
+            board_color[rule->rook_from] = mover;
+            set_empty(rule->rook_to);
+        }
+    } else if (r.type == MOVE_EP) {
+        int square = mover == WHITE ? r.to + 8 : r.to - 8;
+        board_kind[square] = PAWN;
+        board_color[square] = opponent(mover);
+        piece_count[opponent(mover)][PAWN]++;
+    }
+
+    // 8. Derived state.
+    update_material();
+    BOARD_CHECK();
+}

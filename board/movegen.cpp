@@ -1,4 +1,242 @@
-// STUB: placeholder so the tree links; replaced by the real implementation.
+// Move generation. Both generators are pseudo-legal (make_move decides legality) and score
+// each move as it is written. The order of generation is the tie-break of the move picker, so
+// it is fixed: squares 0..63, per piece the offsets in the order below, then castling, then en
+// passant.
 #include "board/board.h"
-int generate_moves(int, Move *) { return 0; }
-int generate_captures(int, Move *) { return 0; }
+#include "search/search.h"
+
+// Scores of the promotions; a non-promotion move is scored by order_score.
+constexpr int SCORE_PROMO_Q_CAPTURE = 1000075;
+constexpr int SCORE_PROMO_Q_QUIET = 1000050;
+constexpr int SCORE_PROMO_R = 30000;
+constexpr int SCORE_PROMO_B = 20000;
+constexpr int SCORE_PROMO_N = 40000;
+
+namespace {
+
+// A caller's list being filled. It never grows past MAX_MOVES: further moves, reachable only
+// from absurd setups, are dropped.
+struct Writer {
+    Move *list;
+    int count;
+    bool captures_only;
+
+    void add(int from, int to, int type, int score) {
+        if (count < MAX_MOVES)
+            list[count++] = Move{from, to, type, score};
+    }
+
+    // Non-promotion move: order_score, except that the capture generator gives 0 to a move
+    // onto an empty square (en passant).
+    void add_scored(int from, int to, int type) {
+        int score = captures_only && board_color[to] == EMPTY ? 0 : order_score(from, to);
+        add(from, to, type, score);
+    }
+
+    // A pawn single step or capture: promotions onto the last rank (all four, or the queen
+    // alone for the capture generator), else one ordinary move.
+    void add_pawn(int from, int to) {
+        if (row_of(to) != 0 && row_of(to) != 7) {
+            add_scored(from, to, MOVE_NORMAL);
+            return;
+        }
+        add(from, to, MOVE_PROMO_Q,
+            board_color[to] != EMPTY ? SCORE_PROMO_Q_CAPTURE : SCORE_PROMO_Q_QUIET);
+        if (captures_only)
+            return;
+        add(from, to, MOVE_PROMO_R, SCORE_PROMO_R);
+        add(from, to, MOVE_PROMO_B, SCORE_PROMO_B);
+        add(from, to, MOVE_PROMO_N, SCORE_PROMO_N);
+    }
+
+    // A target that is not own: every one in the full generator, enemy ones only in the
+    // capture generator.
+    void add_target(int from, int to, int side) {
+        int color = board_color[to];
+        if (color == side)
+            return;
+        if (captures_only && color == EMPTY)
+            return;
+        add_scored(from, to, MOVE_NORMAL);
+    }
+};
+
+// Whether one step of the given offset from square s stays on the board.
+bool step_ok(int s, int offset) {
+    int f = file_of(s);
+    switch (offset) {
+    case -9:
+        return s - 9 >= 0 && f != 0;
+    case -7:
+        return s - 7 >= 0 && f != 7;
+    case 9:
+        return s + 9 < 64 && f != 7;
+    case 7:
+        return s + 7 < 64 && f != 0;
+    case -1:
+        return f > 0;
+    case 1:
+        return f < 7;
+    case -8:
+        return s - 8 >= 0;
+    case 8:
+        return s + 8 < 64;
+    default:
+        return false;
+    }
+}
+
+// Whether the knight jump of the given offset from s lands on the board.
+bool knight_ok(int s, int offset) {
+    int f = file_of(s);
+    switch (offset) {
+    case -6:
+        return f < 6 && s - 6 >= 0;
+    case -10:
+        return f > 1 && s - 10 >= 0;
+    case -15:
+        return f < 7 && s - 15 >= 0;
+    case -17:
+        return f > 0 && s - 17 >= 0;
+    case 6:
+        return f > 1 && s + 6 < 64;
+    case 10:
+        return f < 6 && s + 10 < 64;
+    case 15:
+        return f > 0 && s + 15 < 64;
+    case 17:
+        return f < 7 && s + 17 < 64;
+    default:
+        return false;
+    }
+}
+
+const int KNIGHT_OFFSETS[8] = {-6, -10, -15, -17, 6, 10, 15, 17};
+const int BISHOP_OFFSETS[4] = {-9, -7, 9, 7};
+const int ROOK_OFFSETS[4] = {-1, 1, -8, 8};
+const int KING_OFFSETS[8] = {-1, 1, -8, 8, -9, -7, 7, 9};
+
+// One slide: the full generator adds every target up to and including the first occupied
+// square when it is an enemy; the capture generator adds only that enemy.
+void slide(Writer &w, int from, int offset, int side) {
+    int s = from;
+    while (step_ok(s, offset)) {
+        s += offset;
+        int color = board_color[s];
+        if (color == EMPTY) {
+            if (!w.captures_only)
+                w.add_scored(from, s, MOVE_NORMAL);
+            continue;
+        }
+        if (color != side)
+            w.add_scored(from, s, MOVE_NORMAL);
+        return;
+    }
+}
+
+void pawn_moves(Writer &w, int s, int side) {
+    const int enemy = opponent(side);
+    const int f = file_of(s);
+    const int push = side == WHITE ? -8 : 8;
+    const int west = side == WHITE ? -9 : 7; // the capture towards the a-file
+    const int east = side == WHITE ? -7 : 9; // the capture towards the h-file
+    const int ahead = s + push;
+    if (ahead < 0 || ahead >= 64)
+        return; // only reachable from a setup with a pawn on its last rank
+    const bool on_seventh = side == WHITE ? s <= 15 : s >= 48;
+    if (w.captures_only && on_seventh && board_color[ahead] == EMPTY)
+        w.add_pawn(s, ahead);
+    if (f != 0 && board_color[s + west] == enemy)
+        w.add_pawn(s, s + west);
+    if (f != 7 && board_color[s + east] == enemy)
+        w.add_pawn(s, s + east);
+    if (w.captures_only || board_color[ahead] != EMPTY)
+        return;
+    w.add_pawn(s, ahead);
+    const int start_row = side == WHITE ? 6 : 1;
+    if (row_of(s) == start_row && board_color[ahead + push] == EMPTY)
+        w.add_scored(s, ahead + push, MOVE_DOUBLE);
+}
+
+void piece_moves(Writer &w, int s, int side) {
+    switch (board_kind[s]) {
+    case PAWN:
+        pawn_moves(w, s, side);
+        break;
+    case KNIGHT:
+        for (int offset : KNIGHT_OFFSETS)
+            if (knight_ok(s, offset))
+                w.add_target(s, s + offset, side);
+        break;
+    case BISHOP:
+        for (int offset : BISHOP_OFFSETS)
+            slide(w, s, offset, side);
+        break;
+    case ROOK:
+        for (int offset : ROOK_OFFSETS)
+            slide(w, s, offset, side);
+        break;
+    case QUEEN:
+        for (int offset : BISHOP_OFFSETS)
+            slide(w, s, offset, side);
+        for (int offset : ROOK_OFFSETS)
+            slide(w, s, offset, side);
+        break;
+    case KING:
+        for (int offset : KING_OFFSETS)
+            if (step_ok(s, offset))
+                w.add_target(s, s + offset, side);
+        break;
+    default:
+        break;
+    }
+}
+
+// Castling is offered on the rights alone; make_move tests the squares.
+void castle_moves(Writer &w, int side) {
+    if (side == WHITE) {
+        if (castle_rights & CASTLE_WK)
+            w.add_scored(60, 62, MOVE_CASTLE);
+        if (castle_rights & CASTLE_WQ)
+            w.add_scored(60, 58, MOVE_CASTLE);
+    } else {
+        if (castle_rights & CASTLE_BK)
+            w.add_scored(4, 6, MOVE_CASTLE);
+        if (castle_rights & CASTLE_BQ)
+            w.add_scored(4, 2, MOVE_CASTLE);
+    }
+}
+
+// The pawns of the side that stand beside the pawn that just pushed, the one towards the
+// a-file first.
+void ep_moves(Writer &w, int side) {
+    const int e = ep_square;
+    if (e < 0 || e >= 64)
+        return;
+    const int f = file_of(e);
+    const int west = side == WHITE ? e + 7 : e - 9;
+    const int east = side == WHITE ? e + 9 : e - 7;
+    if (f != 0 && west >= 0 && west < 64 && board_color[west] == side &&
+        board_kind[west] == PAWN)
+        w.add_scored(west, e, MOVE_EP);
+    if (f != 7 && east >= 0 && east < 64 && board_color[east] == side &&
+        board_kind[east] == PAWN)
+        w.add_scored(east, e, MOVE_EP);
+}
+
+int generate(int side, Move *list, bool captures_only) {
+    Writer w{list, 0, captures_only};
+    for (int s = 0; s < 64; s++)
+        if (board_color[s] == side)
+            piece_moves(w, s, side);
+    if (!captures_only)
+        castle_moves(w, side);
+    ep_moves(w, side);
+    return w.count;
+}
+
+} // namespace
+
+int generate_moves(int side, Move *list) { return generate(side, list, false); }
+
+int generate_captures(int side, Move *list) { return generate(side, list, true); }

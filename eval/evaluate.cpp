@@ -1,6 +1,169 @@
-// STUB: placeholder so the tree links; replaced by the real implementation.
+// The evaluation driver: the phase, the early exits, the cache and the terms in their fixed order.
+
 #include "eval/eval.h"
-int total_material; int eval_score[2]; int rear_pawn_row[2][10];
-int evaluate(int, int) { return 0; }
-int recognize_draw() { return 0; }
-void build_pawn_rows() {}
+#include "resources/resources.h"
+
+// Both sides' piece and pawn material, 0 and up; written first thing by every evaluate and read
+// by the terms (phase tests, the passed pawns' king-distance term).
+int total_material;
+// Per-colour accumulators of the evaluation in progress, in centipawns. evaluate starts them at
+// the side's material; every term adds into them in place. Between evaluations they mean nothing.
+int eval_score[2];
+// Per colour, by file + 1: the row of that colour's rearmost pawn (White: largest row, 0 = none;
+// Black: smallest row, 7 = none). Entries 0 and 9 stand for the files beyond the a- and h-files
+// and always read "none". Rebuilt by build_pawn_rows before the terms of a full evaluation.
+int rear_pawn_row[2][10];
+
+void build_pawn_rows() {
+    for (int index = 0; index < 10; index++) {
+        rear_pawn_row[WHITE][index] = no_pawn_row(WHITE);
+        rear_pawn_row[BLACK][index] = no_pawn_row(BLACK);
+    }
+    for (int square = 0; square < 64; square++) {
+        if (board_kind[square] != PAWN)
+            continue;
+        int *entry = &rear_pawn_row[board_color[square]][file_of(square) + 1];
+        int row = row_of(square);
+        if (board_color[square] == WHITE ? row > *entry : row < *entry)
+            *entry = row;
+    }
+}
+
+// 1 when the material left is a recognised draw. Only positions without pawns and queens are
+// ever drawn by these rules; any other position answers 0.
+int recognize_draw() {
+    const int *w = piece_count[WHITE];
+    const int *b = piece_count[BLACK];
+    if (w[PAWN] + b[PAWN] + w[QUEEN] + b[QUEEN] != 0)
+        return 0;
+    int w_minors = w[KNIGHT] + w[BISHOP];
+    int b_minors = b[KNIGHT] + b[BISHOP];
+    if (w[ROOK] == 1 && b[ROOK] == 1)
+        return w_minors <= 1 && b_minors <= 1;
+    if (w[ROOK] == 1 && b[ROOK] == 0)
+        return w_minors == 0 && b_minors == 2;
+    if (w[ROOK] == 0 && b[ROOK] == 1)
+        return b_minors == 0 && w_minors == 2;
+    if (w[ROOK] != 0 || b[ROOK] != 0)
+        return 0;
+    if (w[BISHOP] == 0 && b[BISHOP] == 0)
+        return w[KNIGHT] <= 2 && b[KNIGHT] <= 2;
+    int bishop_gap = w[BISHOP] - b[BISHOP];
+    return w[KNIGHT] == 0 && b[KNIGHT] == 0 && bishop_gap <= 1 && bishop_gap >= -1;
+}
+
+// Starts both accumulators at their side's material.
+static void start_scores() {
+    for (int color = BLACK; color <= WHITE; color++)
+        eval_score[color] = piece_material[color] + pawn_material[color];
+}
+
+// The accumulators' difference from the side to move's view.
+static int score_for_side_to_move() {
+    return eval_score[side_to_move] - eval_score[opponent(side_to_move)];
+}
+
+// Non-king pieces of both sides, pawns included.
+static int men_on_board() {
+    int count = 0;
+    for (int color = BLACK; color <= WHITE; color++)
+        for (int kind = PAWN; kind <= QUEEN; kind++)
+            count += piece_count[color][kind];
+    return count;
+}
+
+// 1 when each side has one bishop and nothing else but pawns, at most six pawns in all, and the
+// two bishops stand on squares of different colours.
+static int opposite_bishops() {
+    for (int color = BLACK; color <= WHITE; color++) {
+        const int *count = piece_count[color];
+        if (count[BISHOP] != 1 || count[KNIGHT] != 0 || count[ROOK] != 0 || count[QUEEN] != 0)
+            return 0;
+    }
+    if (piece_count[WHITE][PAWN] + piece_count[BLACK][PAWN] > 6)
+        return 0;
+    int bishop_colors[2] = {-1, -1};
+    for (int square = 0; square < 64; square++)
+        if (board_kind[square] == BISHOP)
+            bishop_colors[board_color[square]] = square_color(square);
+    return bishop_colors[WHITE] != bishop_colors[BLACK];
+}
+
+// The score of an opposite-bishops ending, drawn towards 0 as the pawns go: p pawns keep p/6 of
+// it, truncated toward zero.
+static int opposite_bishops_scale(int score) {
+    return score * (piece_count[WHITE][PAWN] + piece_count[BLACK][PAWN]) / 6;
+}
+
+// Result and store: the accumulated score goes into the cache and back to the caller.
+static int finish_evaluation() {
+    int score = score_for_side_to_move();
+    eval_cache_store(score);
+    return score;
+}
+
+static int evaluate_middlegame(int alpha, int beta) {
+    // M1. material
+    start_scores();
+    // M2. lazy exit: material alone is far enough outside the window
+    int material = score_for_side_to_move();
+    if (material - LAZY_MARGIN >= beta)
+        return beta;
+    if (alpha >= material + LAZY_MARGIN)
+        return alpha;
+    // M3. cache
+    int cached = eval_cache_probe();
+    if (cached != NO_EVAL)
+        return cached;
+    // M4 to M10. the terms
+    build_pawn_rows();
+    eval_pieces_middle();
+    blocked_centre_pawns();
+    bishop_pair(WHITE, MIDDLEGAME);
+    bishop_pair(BLACK, MIDDLEGAME);
+    trapped_bishops();
+    trapped_knights();
+    material_balance(MIDDLEGAME);
+    king_attack();
+    return finish_evaluation();
+}
+
+static int evaluate_endgame() {
+    // E1. bitbase: its answer stands as it is and is not cached
+    if (bitbase_available && men_on_board() <= 2) {
+        int answer = probe_bitbase();
+        if (answer != BITBASE_NO_ANSWER)
+            return answer;
+    }
+    // E2. recognised draws
+    if (recognize_draw())
+        return 0;
+    // E3. cache
+    int cached = eval_cache_probe();
+    if (cached != NO_EVAL)
+        return cached;
+    // E4 to E6. material, pawn rows, pieces
+    start_scores();
+    build_pawn_rows();
+    eval_pieces_end();
+    // E7. opposite-coloured bishops: returned at once, not cached
+    if (opposite_bishops())
+        return opposite_bishops_scale(score_for_side_to_move());
+    // E8 to E10. the whole-board terms
+    bishop_pair(WHITE, ENDGAME);
+    bishop_pair(BLACK, ENDGAME);
+    trapped_bishops();
+    trapped_knights();
+    material_balance(ENDGAME);
+    return finish_evaluation();
+}
+
+// The static score of the current position from the side to move's view. alpha and beta serve
+// only the middlegame's lazy exit.
+int evaluate(int alpha, int beta) {
+    total_material =
+        piece_material[WHITE] + piece_material[BLACK] + pawn_material[WHITE] + pawn_material[BLACK];
+    if (total_material > PHASE_LIMIT)
+        return evaluate_middlegame(alpha, beta);
+    return evaluate_endgame();
+}

@@ -1,8 +1,337 @@
-// STUB: placeholder so the tree links; replaced by the real implementation.
+// Piece placement and activity: the piece-square tables, mobility, rook files and the seventh
+// rank, knight outposts, development, trapped rooks and closeness to the enemy king.
+
 #include "eval/eval.h"
-void eval_pieces_middle() {}
-void eval_pieces_end() {}
-int knight_mobility(int) { return 0; }
-int bishop_mobility(int) { return 0; }
-int rook_mobility(int) { return 0; }
-int queen_mobility(int) { return 0; }
+
+// Piece-square tables from White's view, rank 8 first (a8 .. h8 on the first line); Black reads
+// them at the mirrored square.
+// clang-format off
+static const int pst_pawn[64] = {
+     0,  0,  0,  0,  0,  0,  0,  0, // 8
+     5, 10, 15, 20, 20, 15, 10,  5, // 7
+     4,  8, 12, 16, 16, 12,  8,  4, // 6
+     3,  6,  9, 12, 12,  9,  6,  3, // 5
+     2,  4,  6,  8,  8,  6,  4,  2, // 4
+     1,  2,  3,  4,  4,  3,  2,  1, // 3
+     0,  0,  0, -5, -5,  0,  0,  0, // 2
+     0,  0,  0,  0,  0,  0,  0,  0, // 1
+};
+
+static const int pst_knight[64] = {
+   -15, -9, -6, -6, -6, -6, -9,-15, // 8
+   -10, -2,  0,  1,  1,  0, -2,-10, // 7
+    -6,  0,  5,  6,  6,  5,  0, -6, // 6
+    -6,  0,  6,  8,  8,  6,  0, -6, // 5
+    -6,  0,  5,  6,  6,  5,  0, -6, // 4
+    -6,  0,  4,  5,  5,  4,  0, -6, // 3
+    -9, -2,  0,  1,  1,  0, -2, -9, // 2
+   -15, -9, -6, -6, -6, -6, -9,-15, // 1
+};
+
+static const int pst_bishop[64] = {
+     0,  2,  0,  0,  0,  0,  2,  0, // 8
+     0,  4,  3,  2,  2,  3,  4,  0, // 7
+     2,  4,  7,  5,  5,  7,  4,  2, // 6
+     2,  5,  7,  8,  8,  7,  5,  2, // 5
+     2,  5,  7,  8,  8,  7,  5,  2, // 4
+     2,  4,  7,  5,  5,  7,  4,  2, // 3
+     0,  6,  2,  0,  0,  2,  6,  0, // 2
+     2,  0, -2, -4, -4, -2,  0,  2, // 1
+};
+
+static const int pst_rook[64] = {
+     4,  6,  8, 10, 10,  8,  6,  4, // 8
+     8, 10, 12, 14, 14, 12, 10,  8, // 7
+     4,  6,  8, 10, 10,  8,  6,  6, // 6
+    -1,  1,  3,  5,  5,  3,  1, -1, // 5
+    -1,  1,  3,  5,  5,  3,  1, -1, // 4
+    -1,  1,  3,  5,  5,  3,  1, -1, // 3
+    -1,  1,  3,  5,  5,  3,  1, -1, // 2
+    -1,  1,  3,  5,  5,  3,  1, -1, // 1
+};
+
+static const int pst_queen[64] = {
+    -2,  0,  2,  3,  3,  2,  0, -2, // 8
+     2,  4,  6,  7,  7,  6,  4,  2, // 7
+     2,  4,  6,  7,  7,  6,  4,  2, // 6
+     1,  3,  5,  6,  6,  6,  5,  1, // 5
+     1,  2,  4,  5,  5,  4,  2,  1, // 4
+     0,  1,  3,  4,  4,  3,  1,  0, // 3
+    -2,  0,  2,  2,  2,  2,  0, -2, // 2
+    -4, -2, -2,  0,  0, -2, -2, -4, // 1
+};
+
+// The same for both colours and read at the square itself (symmetric both ways).
+static const int pst_king_end[64] = {
+    -5, -3, -1,  0,  0, -1, -3, -5, // 8
+    -3,  5,  5,  5,  5,  5,  5, -3, // 7
+    -1,  5, 10, 10, 10, 10,  5, -1, // 6
+     0,  5, 10, 15, 15, 10,  5,  0, // 5
+     0,  5, 10, 15, 15, 10,  5,  0, // 4
+    -1,  5, 10, 10, 10, 10,  5, -1, // 3
+    -3,  5,  5,  5,  5,  5,  5, -3, // 2
+    -5, -3, -1,  0,  0, -1, -3, -5, // 1
+};
+
+// Outpost bonus of a knight no enemy pawn can chase away; 0 marks the squares that are no
+// outposts at all.
+static const int knight_outpost[64] = {
+     0,  0,  0,  0,  0,  0,  0,  0, // 8
+     0,  0,  0,  0,  0,  0,  0,  0, // 7
+     0,  0,  0,  2,  2,  0,  0,  0, // 6
+     0,  0,  3,  4,  4,  3,  0,  0, // 5
+     0,  0,  3,  4,  4,  3,  0,  0, // 4
+     0,  0,  0,  1,  1,  0,  0,  0, // 3
+     0,  0,  0,  0,  0,  0,  0,  0, // 2
+     0,  0,  0,  0,  0,  0,  0,  0, // 1
+};
+
+// Mobility bonuses by the number of empty squares reached (at most 8, 13, 14 and 27).
+static const int knight_mobility_bonus[9] = {-10, -4, 2, 8, 14, 18, 22, 24, 25};
+static const int bishop_mobility_bonus[16] = {
+    -20, -10, 0, 10, 20, 30, 38, 44, 48, 52, 54, 57, 58, 59, 60, 60};
+static const int rook_mobility_middle[16] = {
+    -12, -8, -4, 0, 4, 8, 11, 14, 16, 18, 19, 20, 21, 22, 23, 24};
+static const int rook_mobility_end[16] = {
+    -20, -12, -4, 4, 12, 20, 28, 36, 44, 50, 54, 56, 57, 58, 59, 60};
+static const int queen_mobility_middle[32] = {
+    -10, -8, -6, -4, -2, 0, 2, 4, 6, 8, 10, 12, 13, 14, 15, 16,
+     16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16};
+static const int queen_mobility_end[32] = {
+    -20, -15, -10, -5, 0, 5, 10, 15, 19, 23, 27, 29, 30, 30, 30, 30,
+     30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30};
+
+// Closeness to the enemy king (middlegame), by king distance 0 to 8.
+static const int knight_tropism[9] = {0, 2, 2, 2, 0, 0, 0, 0, 0};
+static const int rook_tropism[9] = {0, 2, 2, 1, 0, 0, 0, 0, 0};
+static const int queen_tropism[9] = {0, 3, 2, 2, 1, 0, 0, 0, 0};
+// clang-format on
+
+// Penalty for a rook shut in by its own king, for a queen leaving before the minor pieces.
+constexpr int TRAPPED_ROOK_PENALTY = 70;
+constexpr int QUEEN_EARLY_PENALTY = 10;
+// Penalty for a knight or bishop still on its home square (middlegame).
+constexpr int MINOR_HOME_PENALTY = 5;
+
+// Step of a line as (file, row) change.
+struct LineStep {
+    int file;
+    int row;
+};
+static const LineStep diagonal_steps[4] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+static const LineStep straight_steps[4] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+
+// Empty squares from s along one line, up to the edge or the first occupied square.
+static int empty_run(int s, LineStep step) {
+    int count = 0;
+    int file = file_of(s) + step.file;
+    int row = row_of(s) + step.row;
+    while (file >= 0 && file < 8 && row >= 0 && row < 8 && board_color[file + 8 * row] == EMPTY) {
+        count++;
+        file += step.file;
+        row += step.row;
+    }
+    return count;
+}
+
+static int lines_mobility(int s, const LineStep (&steps)[4]) {
+    int count = 0;
+    for (const LineStep &step : steps)
+        count += empty_run(s, step);
+    return count;
+}
+
+int knight_mobility(int s) {
+    static const int jumps[8] = {-17, -15, -10, -6, 6, 10, 15, 17};
+    int count = 0;
+    for (int jump : jumps) {
+        int target = s + jump;
+        if (target < 0 || target > 63)
+            continue;
+        int file_gap = file_of(target) - file_of(s);
+        if (file_gap < -2 || file_gap > 2 || file_gap == 0)
+            continue; // wrapped round an edge
+        if (board_color[target] == EMPTY)
+            count++;
+    }
+    return count;
+}
+
+int bishop_mobility(int s) { return lines_mobility(s, diagonal_steps); }
+int rook_mobility(int s) { return lines_mobility(s, straight_steps); }
+int queen_mobility(int s) { return bishop_mobility(s) + rook_mobility(s); }
+
+// Square s as White sees it: s for a white piece, its mirror for a black one.
+static int table_square(int s, int color) { return color == WHITE ? s : mirror(s); }
+
+// King steps from s to the king of the colour that does not own the piece on s.
+static int enemy_king_distance(int s) {
+    return square_distance[s][king_square[opponent(board_color[s])]];
+}
+
+// 1 on the piece's seventh rank (rank 7 for White, rank 2 for Black).
+static int on_seventh_rank(int t) { return row_of(t) == 1; }
+
+// 1 when board square s holds a piece of this kind and colour.
+static int holds(int s, int kind, int color) {
+    return board_kind[s] == kind && board_color[s] == color;
+}
+
+// 15 on an open file, 10 on a half-open one, 0 when the rook's own pawns share the file.
+static int rook_file_bonus(int s, int color) {
+    int index = file_of(s) + 1;
+    int other = opponent(color);
+    int no_own = rear_pawn_row[color][index] == no_pawn_row(color);
+    int no_other = rear_pawn_row[other][index] == no_pawn_row(other);
+    if (!no_own)
+        return 0;
+    return no_other ? 15 : 10;
+}
+
+// The rook on s (table square t) blocked in on the wing by its own king.
+static int rook_trapped(int t, int color) {
+    int king_t = table_square(king_square[color], color);
+    const int A1 = square_of(0, 1), A2 = square_of(0, 2), B1 = square_of(1, 1);
+    const int C1 = square_of(2, 1), F1 = square_of(5, 1), G1 = square_of(6, 1);
+    const int H1 = square_of(7, 1), H2 = square_of(7, 2);
+    if ((king_t == B1 || king_t == C1) && (t == A1 || t == A2 || t == B1))
+        return 1;
+    if ((king_t == F1 || king_t == G1) && (t == H1 || t == H2 || t == G1))
+        return 1;
+    return 0;
+}
+
+// 1 when a knight or bishop of this colour still stands on one of its home squares.
+static int minor_piece_at_home(int color) {
+    auto at = [color](int file, int kind) {
+        return holds(table_square(square_of(file, 1), color), kind, color);
+    };
+    return at(1, KNIGHT) || at(2, BISHOP) || at(5, BISHOP) || at(6, KNIGHT);
+}
+
+// 1 when the square is a home square of that colour's knights (b1, g1) or bishops (c1, f1).
+static int minor_home_square(int t, int kind) {
+    if (row_of(t) != 7)
+        return 0;
+    int file = file_of(t);
+    return kind == KNIGHT ? (file == 1 || file == 6) : (file == 2 || file == 5);
+}
+
+// 1 when no enemy pawn on a file beside the knight can still advance to attack its square.
+static int outpost_safe(int s, int color) {
+    int row = row_of(s);
+    int left = file_of(s);
+    int right = file_of(s) + 2;
+    if (color == WHITE)
+        return rear_pawn_row[BLACK][left] >= row && rear_pawn_row[BLACK][right] >= row;
+    return rear_pawn_row[WHITE][left] <= row && rear_pawn_row[WHITE][right] <= row;
+}
+
+static int knight_middle(int s, int color, int t) {
+    int score = pst_knight[t] + table_entry(knight_mobility_bonus, knight_mobility(s));
+    if (minor_home_square(t, KNIGHT))
+        score -= MINOR_HOME_PENALTY;
+    int distance = enemy_king_distance(s);
+    if (knight_outpost[t] != 0) {
+        if (outpost_safe(s, color))
+            score += knight_outpost[t];
+        score += table_entry(knight_tropism, distance);
+    } else {
+        // Off the outpost squares a knight takes the queen's closeness and seventh-rank terms.
+        score += table_entry(queen_tropism, distance);
+        if (on_seventh_rank(t))
+            score += 10;
+    }
+    return score;
+}
+
+static int bishop_middle(int s, int t) {
+    int score = pst_bishop[t] + table_entry(bishop_mobility_bonus, bishop_mobility(s));
+    if (minor_home_square(t, BISHOP))
+        score -= MINOR_HOME_PENALTY;
+    return score;
+}
+
+static int rook_middle(int s, int color, int t) {
+    int score = pst_rook[t] + table_entry(rook_mobility_middle, rook_mobility(s));
+    if (on_seventh_rank(t))
+        score += 10;
+    score += rook_file_bonus(s, color);
+    if (rook_trapped(t, color))
+        score -= TRAPPED_ROOK_PENALTY;
+    return score + table_entry(rook_tropism, enemy_king_distance(s));
+}
+
+static int queen_middle(int s, int color, int t) {
+    int score = pst_queen[t] + table_entry(queen_mobility_middle, queen_mobility(s));
+    if (t != square_of(3, 1) && minor_piece_at_home(color))
+        score -= QUEEN_EARLY_PENALTY;
+    score += table_entry(queen_tropism, enemy_king_distance(s));
+    if (on_seventh_rank(t))
+        score += 10;
+    return score;
+}
+
+// Middlegame placement and activity of every piece, added to its colour's accumulator.
+void eval_pieces_middle() {
+    for (int s = 0; s < 64; s++) {
+        int color = board_color[s];
+        if (color == EMPTY)
+            continue;
+        int t = table_square(s, color);
+        switch (board_kind[s]) {
+        case PAWN:
+            eval_score[color] += pst_pawn[t] + pawn_structure_term(s, MIDDLEGAME);
+            break;
+        case KNIGHT:
+            eval_score[color] += knight_middle(s, color, t);
+            break;
+        case BISHOP:
+            eval_score[color] += bishop_middle(s, t);
+            break;
+        case ROOK:
+            eval_score[color] += rook_middle(s, color, t);
+            break;
+        case QUEEN:
+            eval_score[color] += queen_middle(s, color, t);
+            break;
+        case KING:
+            eval_score[color] += king_shelter(s);
+            break;
+        }
+    }
+}
+
+// Endgame placement and activity of every piece, added to its colour's accumulator.
+void eval_pieces_end() {
+    for (int s = 0; s < 64; s++) {
+        int color = board_color[s];
+        if (color == EMPTY)
+            continue;
+        int t = table_square(s, color);
+        switch (board_kind[s]) {
+        case PAWN:
+            eval_score[color] += pst_pawn[t] + pawn_structure_term(s, ENDGAME);
+            break;
+        case KNIGHT:
+            eval_score[color] +=
+                pst_knight[t] + table_entry(knight_mobility_bonus, knight_mobility(s));
+            break;
+        case BISHOP:
+            eval_score[color] +=
+                pst_bishop[t] + table_entry(bishop_mobility_bonus, bishop_mobility(s));
+            break;
+        case ROOK:
+            eval_score[color] += pst_rook[t] + table_entry(rook_mobility_end, rook_mobility(s)) +
+                                 (on_seventh_rank(t) ? 20 : 0) + rook_file_bonus(s, color);
+            break;
+        case QUEEN:
+            eval_score[color] += pst_queen[t] + table_entry(queen_mobility_end, queen_mobility(s)) +
+                                 (on_seventh_rank(t) ? 10 : 0);
+            break;
+        case KING:
+            eval_score[color] += pst_king_end[s];
+            break;
+        }
+    }
+}

@@ -1,9 +1,157 @@
-// STUB: placeholder so the tree links; replaced by the real implementation.
+// The engine's turn: the move from the opening book or from a search, and the time-control
+// settings with the arithmetic that turns the protocol's clock commands into the budget for one
+// move.
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
 #include "frontend/frontend.h"
-int max_depth; int move_time_ms; int moves_per_period; int level_moves; int increment_ms; int moves_to_go;
-void set_level(int, int) {}
-void set_move_time(int) {}
-void set_search_depth(int) {}
-void set_clock(int) {}
-Move choose_move(int) { return no_move; }
-void engine_turn() {}
+#include "resources/resources.h"
+#include "search/search.h"
+
+// Depth limit of the engine's searches, in plies, 1..MAX_PLY in play (a smaller value makes the
+// engine find no move). Written by "sd", and back to MAX_PLY by "new", "st", "time", "analyze".
+int max_depth;
+// Budget of the next search in milliseconds; UNLIMITED_TIME_MS for "sd" and "analyze".
+int move_time_ms;
+// Moves per time-control period, 0 for none (all remaining moves share the clock). Set by
+// "level", grows by level_moves each time a period ends.
+int moves_per_period;
+// The moves-per-period number of the latest "level".
+int level_moves;
+// Time added per move, in milliseconds (may be 0 or below, which counts as no increment).
+int increment_ms;
+// Moves the engine still has to make in the current period; from "level" and "time".
+int moves_to_go;
+
+// The search clock in milliseconds never needs more than an int; wider intermediate results
+// are cut back to that range.
+static int clamp_to_int(int64_t value) {
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+// The engine's moves still to come in the period, from the moves of the game so far: a White
+// engine has made one more move than the full moves counted.
+static int moves_left_in_period() {
+    int64_t left = static_cast<int64_t>(moves_per_period) - history_count / 2;
+    if (engine_side == WHITE)
+        left -= 1;
+    return clamp_to_int(left);
+}
+
+void set_level(int moves, int increment_ms_value) {
+    moves_per_period = moves;
+    level_moves = moves;
+    increment_ms = increment_ms_value;
+    moves_to_go = moves_left_in_period();
+}
+
+void set_move_time(int seconds) {
+    move_time_ms = clamp_to_int(static_cast<int64_t>(seconds) * 1000);
+    max_depth = MAX_PLY;
+}
+
+void set_search_depth(int depth) {
+    max_depth = depth > MAX_PLY ? MAX_PLY : depth;
+    move_time_ms = UNLIMITED_TIME_MS;
+}
+
+void set_clock(int centiseconds) {
+    int64_t clock = static_cast<int64_t>(centiseconds) * 10;
+    if (moves_per_period == 0) {
+        if (increment_ms <= 0)
+            move_time_ms = clamp_to_int(clock / 30);
+        else if (clock < 2 * static_cast<int64_t>(increment_ms))
+            move_time_ms = clamp_to_int(static_cast<int64_t>(increment_ms) * 95 / 100);
+        else
+            move_time_ms = clamp_to_int(increment_ms + clock / 25);
+    } else {
+        // One period-share of the clock is held back as a reserve.
+        int64_t reserve = clock - clock / moves_per_period;
+        // A count of 0 or below means the period's moves are used up: it ends with this move
+        // just as with a count of 1.
+        if (moves_to_go <= 1 && level_moves != 0) {
+            moves_per_period = clamp_to_int(static_cast<int64_t>(moves_per_period) + level_moves);
+            move_time_ms = clamp_to_int(reserve / level_moves);
+            moves_to_go = level_moves;
+        } else {
+            int divisor = moves_to_go >= 1 ? moves_to_go : 1;
+            move_time_ms = clamp_to_int(reserve / divisor);
+            moves_to_go = moves_left_in_period();
+        }
+    }
+    max_depth = MAX_PLY;
+}
+
+// The square named by a file letter and a rank digit, or NO_SQUARE when they name none.
+static int text_square(char file, char rank) {
+    if (file < 'a' || file > 'h' || rank < '1' || rank > '8')
+        return NO_SQUARE;
+    return (file - 'a') + 8 * (8 - (rank - '0'));
+}
+
+// The legal move of the position that the book text names, or no_move. The book text is a
+// proposal only: it is played only if a generated move matches it and make_move accepts it.
+static Move book_move_of(const char *text) {
+    if (std::strlen(text) < 4)
+        return no_move;
+    int from = text_square(text[0], text[1]);
+    int to = text_square(text[2], text[3]);
+    if (from == NO_SQUARE || to == NO_SQUARE)
+        return no_move;
+    int type = special_move_type(from, to, text);
+    if (type == MOVE_NONE)
+        type = MOVE_NORMAL;
+    MoveList list;
+    int count = generate_moves(side_to_move, list);
+    for (int i = 0; i < count; i++) {
+        const Move &m = list[i];
+        if (m.from != from || m.to != to || m.type != type)
+            continue;
+        if (make_move(m)) {
+            unmake_move();
+            return m;
+        }
+    }
+    return no_move;
+}
+
+static bool is_no_move(const Move &m) { return m.from == 0 && m.to == 0; }
+
+Move choose_move(int depth_limit) {
+    search_ply = 0;
+    const char *text = book_probe();
+    if (std::strcmp(text, NO_BOOK_MOVE) != 0) {
+        Move m = book_move_of(text);
+        if (!is_no_move(m)) {
+            std::printf("0 0 0 0 Book move\n");
+            return m;
+        }
+    }
+    return search_position(depth_limit);
+}
+
+void engine_turn() {
+    Move m = choose_move(max_depth);
+    // Without a move to play (mate or stalemate on the board, or a depth limit below 1) the
+    // engine sends nothing: the game-end check speaks instead, and the engine stops playing
+    // until a command gives it a side again, so it does not ask for a move over and over.
+    if (is_no_move(m) || !make_move(m)) {
+        search_ply = 0;
+        MoveList list;
+        int count = generate_moves(side_to_move, list);
+        check_game_end(list, count);
+        engine_side = EMPTY;
+        return;
+    }
+    print_move(m.from, m.to, m.type);
+    MoveList list;
+    int count = generate_moves(side_to_move, list);
+    check_game_end(list, count);
+    engine_just_moved = 1;
+}

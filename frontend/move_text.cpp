@@ -1,8 +1,178 @@
-// STUB: placeholder so the tree links; replaced by the real implementation.
+// Moves as coordinate text (e2e4, e7e8q) in both directions, and the check for a game ended on
+// the board with its result line.
+#include <cstdio>
+
+#include "eval/eval.h"
 #include "frontend/frontend.h"
+
+// 1 once check_game_end has printed a result line; 0 from start-up and after new_game. The
+// command loop stops the engine playing while it is set.
 int game_over;
-const char *move_to_text(int, int, int) { return ""; }
-void print_move(int, int, int) {}
-void parse_user_move(const char *) {}
-void check_game_end(const Move *, int) {}
-int insufficient_material() { return 0; }
+
+// The text move_to_text hands out: four square characters, a promotion letter, the end.
+// Overwritten by every call.
+static char move_text[6];
+
+// The letter of a promotion type, or 0 for any other type.
+static char promotion_letter(int type) {
+    switch (type) {
+    case MOVE_PROMO_Q:
+        return 'q';
+    case MOVE_PROMO_R:
+        return 'r';
+    case MOVE_PROMO_B:
+        return 'b';
+    case MOVE_PROMO_N:
+        return 'n';
+    default:
+        return 0;
+    }
+}
+
+static char file_letter(int square) { return static_cast<char>('a' + file_of(square)); }
+static int rank_number(int square) { return 8 - row_of(square); }
+
+const char *move_to_text(int from, int to, int type) {
+    move_text[0] = file_letter(from);
+    move_text[1] = static_cast<char>('0' + rank_number(from));
+    move_text[2] = file_letter(to);
+    move_text[3] = static_cast<char>('0' + rank_number(to));
+    move_text[4] = promotion_letter(type);
+    move_text[5] = '\0';
+    return move_text;
+}
+
+void print_move(int from, int to, int type) {
+    char letter = promotion_letter(type);
+    std::printf("move %c%d%c%d%c\n", file_letter(from), rank_number(from), file_letter(to),
+                rank_number(to), letter != 0 ? letter : ' ');
+}
+
+static int is_file_letter(char c) { return c >= 'a' && c <= 'h'; }
+static int is_rank_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The promotion a fifth character asks for, in either case; MOVE_NORMAL for anything else.
+static int requested_promotion(char c) {
+    switch (c) {
+    case 'q':
+    case 'Q':
+        return MOVE_PROMO_Q;
+    case 'r':
+    case 'R':
+        return MOVE_PROMO_R;
+    case 'b':
+    case 'B':
+        return MOVE_PROMO_B;
+    case 'n':
+    case 'N':
+        return MOVE_PROMO_N;
+    default:
+        return MOVE_NORMAL;
+    }
+}
+
+void parse_user_move(const char *word) {
+    // 1. syntax: letter, digit, letter, digit (tested in turn, so a short word stops at its end)
+    if (!is_file_letter(word[0]) || !is_rank_digit(word[1]) || !is_file_letter(word[2]) ||
+        !is_rank_digit(word[3])) {
+        std::printf("Error (unknown command): %s\n", word);
+        return;
+    }
+    // 2. squares; the rank digits 0 and 9 name no square, so nothing on the board is read
+    if (word[1] == '0' || word[1] == '9' || word[3] == '0' || word[3] == '9') {
+        std::printf("Illegal move: %s\n", word);
+        return;
+    }
+    int from = (word[0] - 'a') + 8 * (8 - (word[1] - '0'));
+    int to = (word[2] - 'a') + 8 * (8 - (word[3] - '0'));
+    // 3. requested type: only a pawn reaching the last rank reads the fifth character
+    int type = MOVE_NORMAL;
+    if (board_kind[from] == PAWN && (to < 8 || to > 55))
+        type = requested_promotion(word[4]);
+    // 4. castling, en passant and the double push come from the position
+    int special = special_move_type(from, to, word);
+    if (special == MOVE_CASTLE || special == MOVE_EP || special == MOVE_DOUBLE)
+        type = special;
+    // 5. the moves of the side to move
+    search_ply = 0;
+    MoveList list;
+    int count = generate_moves(side_to_move, list);
+    // 6. the first matching move that make_move accepts is played
+    for (int i = 0; i < count; i++) {
+        const Move &m = list[i];
+        if (m.from == from && m.to == to && m.type == type && make_move(m))
+            return;
+    }
+    // 7. nothing matched
+    std::printf("Illegal move: %s\n", word);
+}
+
+// 1 when some listed move is legal; the position is left as it was.
+static int has_legal_move(const Move *list, int count) {
+    for (int i = 0; i < count; i++) {
+        if (make_move(list[i])) {
+            unmake_move();
+            return 1;
+        }
+    }
+    return 0;
+}
+
+static void announce_result(const char *line) {
+    std::printf("%s\n", line);
+    game_over = 1;
+}
+
+void check_game_end(const Move *list, int count) {
+    // 1-2. no legal move: mate or stalemate, before any draw rule
+    if (!has_legal_move(list, count)) {
+        if (!in_check(side_to_move))
+            announce_result("1/2-1/2 {Stalemate}");
+        else if (side_to_move == WHITE)
+            announce_result("0-1 {Black mates}");
+        else
+            announce_result("1-0 {White mates}");
+        return;
+    }
+    // 3. the current position is there for the third time since the last capture or pawn move
+    if (repetition_count() == 2) {
+        announce_result("1/2-1/2 {Draw by repetition}");
+        return;
+    }
+    // 4. fifty moves of each side without capture or pawn move
+    if (fifty_count >= 100) {
+        announce_result("1/2-1/2 {Draw by 50 move rule}");
+        return;
+    }
+    // 5. neither side can mate
+    if (insufficient_material())
+        announce_result("1/2-1/2 {Draw by insufficient material}");
+}
+
+// The square of some bishop of side, or NO_SQUARE.
+static int bishop_square(int side) {
+    for (int square = 0; square < 64; square++)
+        if (board_kind[square] == BISHOP && board_color[square] == side)
+            return square;
+    return NO_SQUARE;
+}
+
+int insufficient_material() {
+    if (pawn_material[WHITE] != 0 || pawn_material[BLACK] != 0)
+        return 0;
+    if (piece_material[WHITE] >= VALUE_ROOK || piece_material[BLACK] >= VALUE_ROOK)
+        return 0;
+    // Each side now has a bare king, one knight or one bishop.
+    int white = piece_material[WHITE];
+    int black = piece_material[BLACK];
+    if (white == VALUE_KNIGHT)
+        return black == 0;
+    if (white == VALUE_BISHOP) {
+        if (black == VALUE_KNIGHT)
+            return 0;
+        if (black == VALUE_BISHOP)
+            return square_color(bishop_square(WHITE)) == square_color(bishop_square(BLACK));
+        return 1;
+    }
+    return 1;
+}

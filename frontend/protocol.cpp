@@ -1,4 +1,408 @@
-// STUB: placeholder so the tree links; replaced by the real implementation.
+// The xboard command loop: the engine's life under a graphical front end. Between searches it
+// reads one line at a time, applies protocol commands, plays the other side's moves and, when
+// the side to move is the engine's, takes the engine's turn.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
 #include "frontend/frontend.h"
-int ponder_enabled; int engine_just_moved;
-void command_loop() {}
+#include "resources/resources.h"
+#include "search/search.h"
+
+// 1 while the engine ponders after its own moves: "hard" sets it, "easy" clears it.
+int ponder_enabled;
+// 1 from the engine's move until the ponder search after it has run, or until "new".
+int engine_just_moved;
+
+// Room for one "setboard" field: a field is never longer than the line that holds it. The
+// joined text has room for four full fields, though together they never fill one line.
+static constexpr int FEN_FIELD_SIZE = PROTOCOL_LINE_SIZE;
+static constexpr int FEN_TEXT_SIZE = 4 * FEN_FIELD_SIZE;
+// Largest number of seconds whose milliseconds still fit in an int.
+static constexpr int64_t MAX_SECONDS = INT32_MAX / 1000 - 1;
+
+static bool is_blank(char c) { return c == ' ' || c == '\t'; }
+static bool is_word_end(char c) {
+    return c == '\0' || c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+static void skip_blanks(const char *&p) {
+    while (is_blank(*p))
+        p++;
+}
+
+// Reads a run of decimal digits into value; false when there is none or it passes limit.
+static bool read_digits(const char *&p, int64_t limit, int64_t *value) {
+    if (!is_digit(*p))
+        return false;
+    int64_t v = 0;
+    while (is_digit(*p)) {
+        v = v * 10 + (*p - '0');
+        if (v > limit)
+            return false;
+        p++;
+    }
+    *value = v;
+    return true;
+}
+
+// Reads an integer written as a word of its own (an optional sign, then digits) that lies in
+// [low, high]. Gives false for anything else, leaving value untouched.
+static bool read_integer(const char *&p, int64_t low, int64_t high, int *value) {
+    skip_blanks(p);
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        p++;
+    int64_t v = 0;
+    if (!read_digits(p, INT32_MAX + static_cast<int64_t>(1), &v) || !is_word_end(*p))
+        return false;
+    if (negative)
+        v = -v;
+    if (v < low || v > high)
+        return false;
+    *value = static_cast<int>(v);
+    return true;
+}
+
+// The base time of "level": minutes, or minutes:seconds as the front end also writes it. It
+// is checked for its form only; the budget comes from the "time" commands.
+static bool read_base_time(const char *&p) {
+    skip_blanks(p);
+    int64_t ignored = 0;
+    if (!read_digits(p, INT32_MAX, &ignored))
+        return false;
+    if (*p == ':') {
+        p++;
+        if (!read_digits(p, INT32_MAX, &ignored))
+            return false;
+    }
+    return is_word_end(*p);
+}
+
+// The increment of "level" in seconds, possibly with a decimal fraction ("0.1"), as whole
+// milliseconds; digits past the third after the point are cut off.
+static bool read_increment(const char *&p, int *milliseconds) {
+    skip_blanks(p);
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        p++;
+    int64_t seconds = 0;
+    if (!read_digits(p, MAX_SECONDS, &seconds))
+        return false;
+    int64_t fraction = 0;
+    if (*p == '.') {
+        p++;
+        int scale = 100;
+        while (is_digit(*p)) {
+            fraction += (*p - '0') * scale;
+            scale /= 10;
+            p++;
+        }
+    }
+    if (!is_word_end(*p))
+        return false;
+    int64_t total = seconds * 1000 + fraction;
+    *milliseconds = static_cast<int>(negative ? -total : total);
+    return true;
+}
+
+// The line as it was sent, without its line end, for messages that name it.
+static void report_bad_argument(const char *line) {
+    int length = static_cast<int>(std::strlen(line));
+    while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r'))
+        length--;
+    std::printf("Error (bad argument): %.*s\n", length, line);
+}
+
+// ---- The commands. Each gets the whole line and the text after the command word; it gives
+// 0 to leave the loop, 1 to go on. ----
+
+static int do_nothing(const char *, const char *) { return 1; }
+
+static int cmd_protover(const char *, const char *) {
+    std::printf("feature sigint=0 sigterm=0 setboard=1 draw=0 colors=0 myname=\"%s\"\n", ENGINE_ID);
+    load_bitbase(bitbase_path);
+    std::printf("feature done=1\n");
+    return 1;
+}
+
+static int cmd_rejected(const char *, const char *) {
+    std::printf("feature rejected\n");
+    return 1;
+}
+
+static int cmd_new(const char *, const char *) {
+    new_game();
+    engine_just_moved = 0;
+    close_book();
+    open_book();
+    return 1;
+}
+
+static int cmd_quit(const char *, const char *) { return 0; }
+
+static int cmd_go(const char *, const char *) {
+    engine_side = side_to_move;
+    close_book();
+    open_book();
+    return 1;
+}
+
+static int cmd_force(const char *, const char *) {
+    engine_side = EMPTY;
+    return 1;
+}
+
+static int cmd_playother(const char *, const char *) {
+    engine_side = side_to_move == WHITE ? BLACK : WHITE;
+    return 1;
+}
+
+// The key carries the side to move, so changing the side without a move needs a new key.
+static int cmd_white(const char *, const char *) {
+    side_to_move = WHITE;
+    engine_side = BLACK;
+    compute_key();
+    return 1;
+}
+
+static int cmd_black(const char *, const char *) {
+    side_to_move = BLACK;
+    engine_side = WHITE;
+    compute_key();
+    return 1;
+}
+
+static int cmd_level(const char *line, const char *args) {
+    const char *p = args;
+    int moves = 0;
+    int increment = 0;
+    if (!read_integer(p, 0, INT32_MAX, &moves) || !read_base_time(p) ||
+        !read_increment(p, &increment)) {
+        report_bad_argument(line);
+        return 1;
+    }
+    set_level(moves, increment);
+    return 1;
+}
+
+static int cmd_st(const char *line, const char *args) {
+    const char *p = args;
+    int seconds = 0;
+    if (!read_integer(p, -MAX_SECONDS, MAX_SECONDS, &seconds)) {
+        report_bad_argument(line);
+        return 1;
+    }
+    set_move_time(seconds);
+    return 1;
+}
+
+static int cmd_sd(const char *line, const char *args) {
+    const char *p = args;
+    int depth = 0;
+    if (!read_integer(p, INT32_MIN, INT32_MAX, &depth)) {
+        report_bad_argument(line);
+        return 1;
+    }
+    set_search_depth(depth);
+    return 1;
+}
+
+static int cmd_time(const char *line, const char *args) {
+    const char *p = args;
+    int centiseconds = 0;
+    if (!read_integer(p, INT32_MIN, INT32_MAX, &centiseconds)) {
+        report_bad_argument(line);
+        return 1;
+    }
+    set_clock(centiseconds);
+    return 1;
+}
+
+static int cmd_ping(const char *line, const char *args) {
+    const char *p = args;
+    int number = 0;
+    if (!read_integer(p, INT32_MIN, INT32_MAX, &number)) {
+        report_bad_argument(line);
+        return 1;
+    }
+    std::printf("pong %d\n", number);
+    return 1;
+}
+
+// The four fields are joined with nothing between them, the form load_fen reads. A position
+// load_fen refuses leaves the previous one in place.
+static int cmd_setboard(const char *, const char *args) {
+    char field[4][FEN_FIELD_SIZE] = {{0}};
+    std::sscanf(args, "%255s %255s %255s %255s", field[0], field[1], field[2], field[3]);
+    char fen[FEN_TEXT_SIZE];
+    std::snprintf(fen, sizeof fen, "%s%s%s%s", field[0], field[1], field[2], field[3]);
+    if (!load_fen(fen))
+        std::printf("tellusererror Illegal position\n");
+    return 1;
+}
+
+static char promotion_letter(int type) {
+    static const char LETTERS[] = "qrbn";
+    return type >= MOVE_PROMO_Q && type <= MOVE_PROMO_N ? LETTERS[type - MOVE_PROMO_Q] : ' ';
+}
+
+// The expected reply of the latest search, the second move of its principal variation.
+static int cmd_hint(const char *, const char *) {
+    const Move &m = pv_table[0][1];
+    if (m.from == 0 && m.to == 0)
+        return 1;
+    std::printf("Hint: %c%d%c%d%c\n", 'a' + file_of(m.from), 8 - row_of(m.from),
+                'a' + file_of(m.to), 8 - row_of(m.to), promotion_letter(m.type));
+    return 1;
+}
+
+// Outside a search search_ply is a leftover that may stand at 0 already; a take-back starts it
+// from 1 so that it never goes below 0, where the tables indexed by ply would be read out of
+// range.
+static void take_back() {
+    search_ply = 1;
+    unmake_move();
+}
+
+static int cmd_undo(const char *, const char *) {
+    if (history_count > 0)
+        take_back();
+    return 1;
+}
+
+static int cmd_remove(const char *, const char *) {
+    if (history_count >= 2) {
+        take_back();
+        take_back();
+    }
+    return 1;
+}
+
+static int cmd_hard(const char *, const char *) {
+    ponder_enabled = 1;
+    return 1;
+}
+
+static int cmd_easy(const char *, const char *) {
+    ponder_enabled = 0;
+    return 1;
+}
+
+// The move obtained is dropped: the search runs until a line is waiting (or the book speaks).
+static int cmd_analyze(const char *, const char *) {
+    move_time_ms = UNLIMITED_TIME_MS;
+    max_depth = MAX_PLY;
+    choose_move(MAX_PLY);
+    return 1;
+}
+
+struct Command {
+    const char *word;
+    int (*run)(const char *line, const char *args);
+};
+
+// Compared in this order with the line's first word; the first match acts.
+static const Command COMMANDS[] = {
+    {"protover", cmd_protover},
+    {"accepted", do_nothing},
+    {"rejected", cmd_rejected},
+    {"xboard", do_nothing},
+    {"new", cmd_new},
+    {"variant", do_nothing},
+    {"quit", cmd_quit},
+    {"random", do_nothing},
+    {"go", cmd_go},
+    {"force", cmd_force},
+    {"playother", cmd_playother},
+    {"white", cmd_white},
+    {"black", cmd_black},
+    {"level", cmd_level},
+    {"st", cmd_st},
+    {"sd", cmd_sd},
+    {"time", cmd_time},
+    {"otim", do_nothing},
+    {"usermove", do_nothing},
+    {"?", do_nothing},
+    {"ping", cmd_ping},
+    {"draw", do_nothing},
+    {"result", do_nothing},
+    {"setboard", cmd_setboard},
+    {"edit", do_nothing},
+    {"hint", cmd_hint},
+    {"bk", do_nothing},
+    {"undo", cmd_undo},
+    {"remove", cmd_remove},
+    {"hard", cmd_hard},
+    {"easy", cmd_easy},
+    {"post", do_nothing},
+    {"nopost", do_nothing},
+    {"analyze", cmd_analyze},
+    {"name", do_nothing},
+    {"rating", do_nothing},
+    {"ics", do_nothing},
+    {"computer", do_nothing},
+    {"pause", do_nothing},
+    {"resume", do_nothing},
+};
+
+// Any other word is a move of the other side, or not understood. Either way the game-end
+// check follows; a game that has ended puts the engine in force mode and forgets its moves.
+static void handle_move_word(const char *word) {
+    parse_user_move(word);
+    search_ply = 0;
+    MoveList list;
+    int count = generate_moves(side_to_move, list);
+    check_game_end(list, count);
+    if (game_over) {
+        engine_side = EMPTY;
+        history_count = 0;
+    }
+}
+
+// Acts on one line; 0 when the loop must end.
+static int dispatch(const char *line) {
+    // A line of blanks alone has no command word and is passed over like an empty line.
+    const char *p = line;
+    while (is_blank(*p) || *p == '\r')
+        p++;
+    if (is_word_end(*p))
+        return 1;
+    char word[PROTOCOL_LINE_SIZE];
+    int length = 0;
+    while (!is_word_end(p[length]) && length < PROTOCOL_LINE_SIZE - 1) {
+        word[length] = p[length];
+        length++;
+    }
+    word[length] = '\0';
+    const char *args = p + length;
+    for (const Command &command : COMMANDS)
+        if (std::strcmp(word, command.word) == 0)
+            return command.run(line, args);
+    handle_move_word(word);
+    return 1;
+}
+
+void command_loop() {
+    std::printf("feature done=0\n");
+    char line[PROTOCOL_LINE_SIZE];
+    for (;;) {
+        std::fflush(stdout);
+        if (side_to_move == engine_side) {
+            engine_turn();
+            continue;
+        }
+        if (ponder_enabled && engine_just_moved) {
+            ponder(max_depth);
+            engine_just_moved = 0;
+            continue;
+        }
+        if (!read_input_line(line, sizeof line))
+            return;
+        if (line[0] == '\n')
+            continue;
+        if (!dispatch(line))
+            return;
+    }
+}

@@ -1,6 +1,132 @@
-// STUB: placeholder so the tree links; replaced by the real implementation.
+// The opening book: a text file of game lines for each colour the engine plays. The engine
+// finds every line that begins with the game so far and picks at random among the moves that
+// follow; as White from the initial position it picks one of four fixed first moves instead.
 #include "resources/resources.h"
-FILE *book_file; int from_start_position;
-void open_book() {}
-void close_book() {}
-const char *book_probe() { return NO_BOOK_MOVE; }
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "board/board.h"
+#include "frontend/frontend.h"
+
+// The book file opened by open_book for the engine's colour, or nullptr (none open, or the
+// file could not be opened).
+FILE *book_file;
+// 1 only in a game begun from the initial position with "new": written by new_game (1) and
+// load_fen (0). The book is consulted only while it is 1.
+int from_start_position;
+// The draw behind every random choice of the book.
+int (*book_draw)() = book_seeded_draw;
+
+// The game is spelled for at most this many half-moves; from then on the book is not used.
+static constexpr int BOOK_MAX_HISTORY = 32;
+// Longest spelled move (promotions carry a fifth letter) and the game text it bounds.
+static constexpr int MOVE_TEXT_MAX = 5;
+static constexpr int GAME_TEXT_SIZE = (BOOK_MAX_HISTORY - 1) * MOVE_TEXT_MAX + 1;
+// A book line is read in pieces of at most this many characters plus the end mark.
+static constexpr int BOOK_LINE_SIZE = 256;
+// The candidate moves of one probe, four characters each, run together with one end mark.
+static constexpr int CANDIDATE_TEXT_SIZE = 20000;
+static constexpr int BOOK_MOVE_LENGTH = 4;
+static constexpr int MAX_CANDIDATES = (CANDIDATE_TEXT_SIZE - 1) / BOOK_MOVE_LENGTH;
+
+static const char *const FIRST_MOVES[4] = {"e2e4", "d2d4", "c2c4", "g1f3"};
+
+// The move text book_probe gives; it holds until the next probe.
+static char book_move[BOOK_MOVE_LENGTH + 1];
+// Candidates of the latest probe, in file order.
+static char candidate_text[CANDIDATE_TEXT_SIZE];
+
+int book_seeded_draw() {
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    return std::rand();
+}
+
+// Choice r mod n, with r taken as unsigned so that any drawn value picks a valid index.
+static int pick_index(int r, int n) {
+    return static_cast<int>(static_cast<unsigned>(r) % static_cast<unsigned>(n));
+}
+
+void open_book() {
+    const char *name = engine_side == WHITE ? book_white_name : book_black_name;
+    std::printf("Book: %s\n", name);
+    book_file = std::fopen(name, "r");
+    if (book_file == nullptr)
+        std::printf("Opening book no found.\n");
+}
+
+void close_book() {
+    if (book_file != nullptr)
+        std::fclose(book_file);
+    book_file = nullptr;
+}
+
+// The moves of the game from its first record on, run together as the book lines write them.
+static void spell_game(char *text) {
+    int length = 0;
+    text[0] = '\0';
+    for (int i = 0; i < history_count; i++) {
+        const UndoRecord &r = history_stack[i];
+        const char *move = move_to_text(r.from, r.to, r.type);
+        int move_length = static_cast<int>(std::strlen(move));
+        if (length + move_length >= GAME_TEXT_SIZE)
+            break;
+        std::memcpy(text + length, move, static_cast<size_t>(move_length));
+        length += move_length;
+        text[length] = '\0';
+    }
+}
+
+static bool is_line_end(char c) { return c == '\0' || c == '\n' || c == '\r'; }
+
+// Reads the whole book and appends to candidate_text the four characters that follow the game
+// text in every line that begins with it; gives the number of candidates. A line longer than a
+// piece is read in several pieces, and only its first piece is a line start. A line that ends
+// less than four characters after the game text has no move to give and is passed over; once
+// the candidate text is full, further candidates are dropped.
+static int collect_candidates(const char *game) {
+    size_t game_length = std::strlen(game);
+    int count = 0;
+    char piece[BOOK_LINE_SIZE];
+    bool line_start = true;
+    candidate_text[0] = '\0';
+    std::rewind(book_file);
+    while (std::fgets(piece, sizeof piece, book_file) != nullptr) {
+        size_t piece_length = std::strlen(piece);
+        bool starts_line = line_start;
+        line_start = piece_length > 0 && piece[piece_length - 1] == '\n';
+        if (!starts_line || std::strncmp(piece, game, game_length) != 0)
+            continue;
+        const char *move = piece + game_length;
+        bool complete = true;
+        for (int k = 0; k < BOOK_MOVE_LENGTH; k++)
+            if (is_line_end(move[k]))
+                complete = false;
+        if (!complete || count == MAX_CANDIDATES)
+            continue;
+        std::memcpy(candidate_text + count * BOOK_MOVE_LENGTH, move, BOOK_MOVE_LENGTH);
+        count++;
+        candidate_text[count * BOOK_MOVE_LENGTH] = '\0';
+    }
+    return count;
+}
+
+const char *book_probe() {
+    if (book_file == nullptr || history_count >= BOOK_MAX_HISTORY || from_start_position == 0)
+        return NO_BOOK_MOVE;
+    char game[GAME_TEXT_SIZE];
+    spell_game(game);
+    if (history_count == 0) {
+        std::memcpy(book_move, FIRST_MOVES[pick_index(book_draw(), 4)], sizeof book_move);
+        return book_move;
+    }
+    int count = collect_candidates(game);
+    if (count == 0)
+        return NO_BOOK_MOVE;
+    int choice = pick_index(book_draw(), count);
+    std::memcpy(book_move, candidate_text + choice * BOOK_MOVE_LENGTH, BOOK_MOVE_LENGTH);
+    book_move[BOOK_MOVE_LENGTH] = '\0';
+    std::printf("Book move: %s\n", book_move);
+    return book_move;
+}

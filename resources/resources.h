@@ -23,6 +23,11 @@ extern int from_start_position;
 void open_book();
 void close_book();
 const char *book_probe();
+// Gives the number r that picks choice r mod n among the book's n choices. By default it seeds
+// the standard generator with the time in seconds and draws once; tests put their own here.
+extern int (*book_draw)();
+// The default book_draw.
+int book_seeded_draw();
 
 // ---- Bitbase library (resources/bitbase.cpp) ----
 constexpr int BITBASE_NO_ANSWER = 99999;
@@ -34,3 +39,5 @@ int probe_bitbase();
 // ---- Dynamic libraries (resources/library.cpp) ----
 void *open_library(const char *file_name);
 void *find_library_function(void *library, const char *name);
+// Releases a library opened by open_library (nullptr is ignored).
+void close_library(void *library);

@@ -1,4 +1,301 @@
-// STUB: placeholder so the tree links; replaced by the real implementation.
+// The full-width node: a principal-variation search with the transposition table, null move
+// with verification, internal iterative deepening, late-move reductions, the check and
+// pawn-ending capture extensions, draws by repetition and the fifty-move rule, and mate scored
+// by distance from the root. The game and the ponder search run this same node; they differ
+// only where the family is tested.
+#include "eval/eval.h"
 #include "search/search.h"
-int alpha_beta(int, int, int, int) { return 0; }
-int verification_search(int, int, int) { return 0; }
+
+// Material above which the phase is the middlegame; a capture into a pawn ending is extended
+// only below it.
+constexpr int ENDGAME_MATERIAL = 2500;
+// Total material above which the null-move search is one ply shallower still.
+constexpr int NULL_EXTRA_REDUCTION_MATERIAL = 5240;
+// From this depth on, a failed-high null move needs more than NULL_TRUST_MATERIAL in pieces
+// (more than a queen and a knight) to be accepted without a verification search.
+constexpr int NULL_VERIFY_DEPTH = 7;
+constexpr int NULL_TRUST_MATERIAL = 1265;
+// The verification searches this many plies shallower than the node.
+constexpr int NULL_VERIFY_REDUCTION = 6;
+// Internal iterative deepening runs above this depth.
+constexpr int IID_MIN_DEPTH = 4;
+// Moves ordered at or above this score (captures, promotions, killers, the hash and line moves,
+// quiet moves with a high history count) are never reduced.
+constexpr int LMR_SCORE_LIMIT = 9830;
+
+static int node(int family, int alpha, int beta, int depth, int allow_null) {
+    if (family == PONDER_SEARCH)
+        return ponder_alpha_beta(alpha, beta, depth, allow_null);
+    return alpha_beta(alpha, beta, depth, allow_null);
+}
+
+static int stop_flag(int family) {
+    return family == PONDER_SEARCH ? ponder_stopped : search_stopped;
+}
+
+// Extension for the move just made when it captured a piece into a pure pawn ending; 0 for
+// every other move. The game search looks two plies further after a rook or queen goes.
+static int capture_extension(int family) {
+    int captured = history_stack[history_count - 1].captured;
+    if (captured < KNIGHT || captured > QUEEN)
+        return 0;
+    int total = piece_material[WHITE] + piece_material[BLACK] + pawn_material[WHITE] +
+                pawn_material[BLACK];
+    if (total >= ENDGAME_MATERIAL || piece_material[WHITE] != 0 || piece_material[BLACK] != 0)
+        return 0;
+    if (family == GAME_SEARCH && captured >= ROOK)
+        return 2;
+    return 1;
+}
+
+// Plays the null move: the other side moves again, no record is pushed, and the key is made
+// afresh (there is no en-passant square, and castling rights are not in the key).
+struct NullMoveUndo {
+    uint64_t key;
+    int ep;
+};
+
+static NullMoveUndo make_null_move() {
+    NullMoveUndo undo = {position_key, ep_square};
+    fifty_count += 1;
+    ep_square = NO_SQUARE;
+    side_to_move = opponent(side_to_move);
+    search_ply += 1;
+    compute_key();
+    return undo;
+}
+
+static void unmake_null_move(const NullMoveUndo &undo) {
+    position_key = undo.key;
+    search_ply -= 1;
+    side_to_move = opponent(side_to_move);
+    fifty_count -= 1;
+    ep_square = undo.ep;
+}
+
+// Remaining depth of the null-move search below a node of the given depth.
+static int null_move_search_depth(int depth) {
+    int total = piece_material[WHITE] + piece_material[BLACK] + pawn_material[WHITE] +
+                pawn_material[BLACK];
+    int reduced = depth - 3;
+    if (depth > 6)
+        reduced -= 1;
+    if (depth > 11)
+        reduced -= 1;
+    if (total > NULL_EXTRA_REDUCTION_MATERIAL)
+        reduced -= 1;
+    return reduced;
+}
+
+int full_width_node(int family, int alpha, int beta, int depth, int allow_null) {
+    // 1. stop test
+    int must_stop = family == PONDER_SEARCH ? ponder_stop_test() : search_stop_test();
+    if (must_stop)
+        return 0;
+
+    // 2. ply limit
+    pv_length[search_ply] = search_ply;
+    if (search_ply >= ply_limit())
+        return evaluate(alpha, beta);
+
+    // 3. check
+    int checked = in_check(side_to_move);
+
+    // 4. horizon: a node in check is searched in full at any depth
+    if (depth <= 0 && !checked) {
+        if (family == PONDER_SEARCH)
+            return ponder_quiescence(alpha, beta);
+        return quiescence(alpha, beta);
+    }
+
+    // 5. repetition: the third occurrence is a draw; the root is never scored as one
+    if (search_ply > 0 && repetition_count() > 1)
+        return 0;
+
+    // 6. hash probe
+    ProbeResult probe = hash_probe(depth, beta);
+    Move hash_move = probe.hash_move;
+
+    // 7. hash cutoffs, away from the root
+    int null_allowed = allow_null;
+    if (search_ply > 0) {
+        if (probe.code == BOUND_EXACT) {
+            update_pv(hash_move);
+            return probe.score;
+        }
+        if (probe.code == BOUND_UPPER && probe.score <= alpha) {
+            update_pv(hash_move);
+            return alpha;
+        }
+        if (probe.code == BOUND_LOWER && probe.score >= beta) {
+            update_pv(hash_move);
+            return beta;
+        }
+        if (probe.code == PROBE_AVOID_NULL)
+            null_allowed = 0;
+    }
+
+    // 8. null move
+    if (null_allowed && !checked && !on_pv && piece_material[side_to_move] >= VALUE_KNIGHT) {
+        int reduced = null_move_search_depth(depth);
+        null_move_depth = reduced;
+        NullMoveUndo undo = make_null_move();
+        int v = -node(family, -beta, -beta + 1, reduced, 0);
+        unmake_null_move(undo);
+        if (v >= beta) {
+            if (depth < NULL_VERIFY_DEPTH || piece_material[side_to_move] > NULL_TRUST_MATERIAL)
+                return beta;
+            null_move_depth = depth - NULL_VERIFY_REDUCTION;
+            int verified = family == PONDER_SEARCH
+                               ? ponder_verification_search(alpha, beta, depth - NULL_VERIFY_REDUCTION)
+                               : verification_search(alpha, beta, depth - NULL_VERIFY_REDUCTION);
+            if (verified >= beta)
+                return beta;
+        }
+    }
+
+    // 9. internal iterative deepening, for a node without a hash move where no null move was
+    // allowed
+    if (search_ply > 0 && hash_move.from == 0 && hash_move.to == 0 && !null_allowed &&
+        depth > IID_MIN_DEPTH) {
+        int shallow = depth / 2 < depth - 2 ? depth / 2 : depth - 2;
+        int v = node(family, alpha, beta, shallow, 1);
+        if (v <= alpha)
+            node(family, -MATE, beta, shallow, 1);
+        hash_move = pv_table[search_ply][search_ply];
+    }
+
+    // 10. generate; the line bonus now, the hash bonus at the first selection step
+    MoveList moves;
+    int count = generate_moves(side_to_move, moves);
+    if (on_pv)
+        boost_pv_move(moves, count);
+
+    // 11. move loop
+    const int alpha_at_entry = alpha;
+    int best = -MATE;
+    Move best_move = no_move;
+    int legal = 0;
+    for (int i = 0; i < count; i++) {
+        // 11.1 select and make
+        pick_move_with_hash(moves, i, count, hash_move);
+        Move m = moves[i];
+        if (!make_move(m))
+            continue;
+        legal += 1;
+
+        // 11.2 extension: check, or a capture into a pawn ending in its place
+        int ext = checked ? 1 : 0;
+        int capture_ext = capture_extension(family);
+        if (capture_ext > 0)
+            ext = capture_ext;
+
+        int v;
+        if (legal == 1) {
+            // 11.3 first move: full window
+            v = -node(family, -beta, -alpha, depth - 1 + ext, 1);
+        } else {
+            // 11.4.1 late-move reduction of a quiet, late, low-ordered move
+            if (legal >= 4 && depth >= 2 && ext == 0 && !in_check(side_to_move) && !on_pv &&
+                m.score < LMR_SCORE_LIMIT)
+                v = -node(family, -alpha - 1, -alpha, depth - 2, 1);
+            else
+                v = alpha + 1;
+            // 11.4.2 null window at full depth, then the full window if it lands inside
+            if (v > alpha) {
+                v = -node(family, -alpha - 1, -alpha, depth - 1 + ext, 1);
+                if (v > alpha && v < beta)
+                    v = -node(family, -beta, -alpha, depth - 1 + ext, 1);
+            }
+        }
+
+        // 11.5 take back; a stopped search unwinds
+        unmake_move();
+        if (stop_flag(family))
+            return 0;
+
+        // 11.6 new best
+        if (v > best) {
+            best = v;
+            best_move = m;
+            if (v > alpha) {
+                // 11.6.1 history
+                record_good_move(m, depth);
+                // 11.6.2 beta cutoff: killers, then a lower bound unless a deeper entry holds
+                // the slot
+                if (v >= beta) {
+                    record_cutoff(m, v);
+                    if (depth >= hash_slot_depth())
+                        hash_store(v, alpha, beta, depth, m);
+                    return beta;
+                }
+                // 11.6.3 new line
+                alpha = v;
+                update_pv(m);
+                if (search_ply == 0 && depth > 1)
+                    print_thinking(depth, v);
+            }
+        }
+    }
+
+    // 12. no legal move: mated (shorter mates score further from zero) or stalemate
+    if (legal == 0) {
+        int score = checked ? -(MATE - search_ply) : 0;
+        hash_store(score, alpha, beta, depth, no_move);
+        return score;
+    }
+
+    // 13. fifty-move draw, scored only once the moves have shown that no mate is on the board
+    if (fifty_count >= 100)
+        return 0;
+
+    // 14. store against the window the node was called with
+    hash_store(best, alpha_at_entry, beta, depth, best_move);
+    return best;
+}
+
+int verification_node(int family, int alpha, int beta, int depth) {
+    // 1. count, empty line, ply limit (no stop test)
+    node_count += 1;
+    pv_length[search_ply] = search_ply;
+    if (search_ply >= ply_limit())
+        return evaluate(alpha, beta);
+
+    // 2. generate
+    MoveList moves;
+    int count = generate_moves(side_to_move, moves);
+    if (on_pv)
+        boost_pv_move(moves, count);
+    if (count == 0)
+        return -MATE;
+
+    // 3. every move at full depth: no table, null move, extension or reduction
+    int best = -MATE;
+    for (int i = 0; i < count; i++) {
+        pick_move(moves, i, count);
+        Move m = moves[i];
+        if (!make_move(m))
+            continue;
+        int v = -node(family, -beta, -alpha, depth - 1, 1);
+        unmake_move();
+        if (v > best) {
+            best = v;
+            if (v > alpha) {
+                if (v >= beta)
+                    return beta;
+                update_pv(m);
+                alpha = v;
+            }
+        }
+    }
+    // 4.
+    return best;
+}
+
+int alpha_beta(int alpha, int beta, int depth, int allow_null) {
+    return full_width_node(GAME_SEARCH, alpha, beta, depth, allow_null);
+}
+
+int verification_search(int alpha, int beta, int depth) {
+    return verification_node(GAME_SEARCH, alpha, beta, depth);
+}

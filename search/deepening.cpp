@@ -1,3 +1,82 @@
-// STUB: placeholder so the tree links; replaced by the real implementation.
+// Iterative deepening: the root is searched at depth 1, 2, 3, ... inside an aspiration window
+// around the previous iteration's score, and the move kept is the first of the root's line.
+#include "frontend/frontend.h"
 #include "search/search.h"
-Move search_position(int) { return no_move; }
+
+// Half-width of the window around the last score, and how far a failing side moves past the
+// failing score on the first failure (the second failure on that side opens it fully).
+constexpr int ASPIRATION_WINDOW = 15;
+constexpr int ASPIRATION_WIDENING = 150;
+
+int ply_limit() { return max_depth < MAX_PLY ? max_depth : MAX_PLY; }
+
+static int family_root(int family, int alpha, int beta, int depth) {
+    if (family == PONDER_SEARCH)
+        return ponder_alpha_beta(alpha, beta, depth, 1);
+    return alpha_beta(alpha, beta, depth, 1);
+}
+
+static int family_stopped(int family) {
+    return family == PONDER_SEARCH ? ponder_stopped : search_stopped;
+}
+
+Move deepen(int family, int depth_limit) {
+    // 3. nothing to search
+    if (depth_limit < 1)
+        return no_move;
+    // 4. the first iteration has the full window
+    int alpha = -MATE;
+    int beta = MATE;
+    int depth = 1;
+    int fail_low = 0;
+    int fail_high = 0;
+    // 5. iterate
+    for (;;) {
+        // 5.1 the first path of the new tree follows the previous line
+        on_pv = 1;
+        // 5.2 search the root
+        int v = family_root(family, alpha, beta, depth);
+        // 5.3 the root's line as it stands, whether or not the iteration finished
+        Move result = pv_table[0][0];
+        // 5.4 stopped: the iteration's score is dropped
+        if (family_stopped(family)) {
+            while (search_ply > 0)
+                unmake_move();
+            return result;
+        }
+        if (v <= alpha) {
+            // 5.5 fail low: the same depth again with alpha lowered
+            fail_low += 1;
+            alpha = fail_low == 2 ? -MATE : v - ASPIRATION_WIDENING;
+        } else if (v >= beta) {
+            // 5.6 fail high: the same depth again with beta raised
+            fail_high += 1;
+            beta = fail_high == 2 ? MATE : v + ASPIRATION_WIDENING;
+        } else {
+            // 5.7 inside the window: centre the next iteration's window on the score
+            alpha = v - ASPIRATION_WINDOW;
+            beta = v + ASPIRATION_WINDOW;
+            depth += 1;
+            fail_low = 0;
+            fail_high = 0;
+        }
+        // 5.8 depth limit passed
+        if (depth > depth_limit)
+            return result;
+    }
+}
+
+Move search_position(int depth_limit) {
+    // 1. clock
+    search_stopped = 0;
+    search_start_ms = clock_ms();
+    // The clock wraps modulo 2^32, and so does the deadline.
+    search_deadline_ms = static_cast<int>(static_cast<uint32_t>(search_start_ms) +
+                                          static_cast<uint32_t>(move_time_ms));
+    // 2. counters and tables (the transposition table survives)
+    search_ply = 0;
+    node_count = 0;
+    clear_pv_table();
+    clear_ordering_tables();
+    return deepen(GAME_SEARCH, depth_limit);
+}

@@ -1,6 +1,30 @@
-// STUB: placeholder so the tree links; replaced by the real implementation.
+// The ponder search: after the engine's move, the current position (the opponent to move) is
+// searched on the opponent's time until a line is waiting. Its result is dropped; what it
+// leaves is what it wrote into the shared transposition table.
+//
+// The ponder family runs the game search's nodes with these differences: the stop test asks
+// only for waiting input and sets ponder_stopped; a capture into a pawn ending extends by one
+// ply only; recursion stays in the family. The driver reads no clock and sets no deadline, so
+// thinking lines count their time from the start of the last game search. ponder_quiescence is
+// defined beside quiescence, the node they share.
 #include "search/search.h"
-Move ponder(int) { return no_move; }
-int ponder_alpha_beta(int, int, int, int) { return 0; }
-int ponder_verification_search(int, int, int) { return 0; }
-int ponder_quiescence(int, int) { return 0; }
+
+Move ponder(int depth_limit) {
+    // 1. flag and counters
+    ponder_stopped = 0;
+    search_ply = 0;
+    node_count = 0;
+    // 2. fresh line and ordering tables (the transposition table survives)
+    clear_pv_table();
+    clear_ordering_tables();
+    // 3. the game search's aspiration loop
+    return deepen(PONDER_SEARCH, depth_limit);
+}
+
+int ponder_alpha_beta(int alpha, int beta, int depth, int allow_null) {
+    return full_width_node(PONDER_SEARCH, alpha, beta, depth, allow_null);
+}
+
+int ponder_verification_search(int alpha, int beta, int depth) {
+    return verification_node(PONDER_SEARCH, alpha, beta, depth);
+}

@@ -1,3 +1,92 @@
-// STUB: placeholder so the tree links; replaced by the real implementation.
+// Quiescence: at the horizon only captures and queen promotions are searched, from the static
+// evaluation as a stand-pat score, and captures too cheap to lift the score above alpha are
+// skipped. The game and the ponder search share this node; each recurses into its own family.
+#include "eval/eval.h"
 #include "search/search.h"
-int quiescence(int, int) { return 0; }
+
+// Capture value by the kind on the target square before the move; EMPTY (an en-passant
+// capture) counts nothing, and a king is never too cheap to take.
+static const int piece_value[7] = {VALUE_PAWN, VALUE_KNIGHT, VALUE_BISHOP, VALUE_ROOK,
+                                   VALUE_QUEEN, MATE, 0};
+
+// Material at or below which no capture is pruned by its value.
+constexpr int PRUNING_MATERIAL = 2500;
+// Margin of the material still to win, on top of the balance, before the node can beat alpha.
+constexpr int DELTA_MARGIN = 100;
+
+static int child(int family, int alpha, int beta) {
+    if (family == PONDER_SEARCH)
+        return ponder_quiescence(alpha, beta);
+    return quiescence(alpha, beta);
+}
+
+int capture_node(int family, int alpha, int beta) {
+    // 1. count (no stop test below the full-width nodes)
+    node_count += 1;
+    // 2. empty line
+    pv_length[search_ply] = search_ply;
+    // 3. ply limit
+    if (search_ply >= ply_limit())
+        return evaluate(alpha, beta);
+    // 4.-6. stand pat
+    int stand = evaluate(alpha, beta);
+    if (stand >= beta)
+        return beta;
+    int best = stand > alpha ? stand : alpha;
+
+    // 7.-8. material pruning: what must still be won to get above best, with a margin
+    int threshold = 0;
+    int total = piece_material[WHITE] + piece_material[BLACK] + pawn_material[WHITE] +
+                pawn_material[BLACK];
+    if (total > PRUNING_MATERIAL) {
+        int us = side_to_move;
+        int them = opponent(us);
+        int own = piece_material[us] + pawn_material[us];
+        int opp = piece_material[them] + pawn_material[them];
+        int delta = best - (own - opp) - DELTA_MARGIN;
+        const int *theirs = piece_count[them];
+        if (delta > VALUE_QUEEN)
+            return stand;
+        if (delta > VALUE_ROOK && theirs[QUEEN] == 0)
+            return stand;
+        if (delta > VALUE_BISHOP && delta <= VALUE_ROOK && theirs[QUEEN] == 0 && theirs[ROOK] == 0)
+            return stand;
+        if (delta > VALUE_PAWN && delta <= VALUE_BISHOP && theirs[QUEEN] == 0 &&
+            theirs[ROOK] == 0 && theirs[BISHOP] == 0 && theirs[KNIGHT] == 0)
+            return stand;
+        threshold = delta;
+    }
+
+    // 9.-10. captures
+    MoveList moves;
+    int count = generate_captures(side_to_move, moves);
+    if (on_pv)
+        boost_pv_move(moves, count);
+    if (count == 0)
+        return best;
+
+    // 11. capture loop, fail-hard at beta
+    for (int i = 0; i < count; i++) {
+        pick_move(moves, i, count);
+        Move m = moves[i];
+        if (threshold >= piece_value[board_kind[m.to]] && m.type < MOVE_PROMO_Q)
+            continue;
+        if (!make_move(m))
+            continue;
+        int v = -child(family, -beta, -best);
+        unmake_move();
+        if (v >= beta)
+            return beta;
+        if (v > best) {
+            update_pv(m);
+            best = v;
+        }
+    }
+    // 12.
+    return best;
+}
+
+int quiescence(int alpha, int beta) { return capture_node(GAME_SEARCH, alpha, beta); }
+
+// The ponder family's twin lives here beside the game's, since both are this one node.
+int ponder_quiescence(int alpha, int beta) { return capture_node(PONDER_SEARCH, alpha, beta); }

@@ -92,6 +92,22 @@ int ponder_stop_test();
 // The search phase of choose_move: fresh tables and clock, then deepening to depth_limit.
 Move search_position(int depth_limit);
 
+// ---- Shared by the game and the ponder search families ----
+// A family recurses only into its own routines and stops on its own flag.
+constexpr int GAME_SEARCH = 0;
+constexpr int PONDER_SEARCH = 1;
+// The ply at which nodes return the static evaluation: max_depth, held to the MAX_PLY plies the
+// ply-indexed tables hold (search/deepening.cpp).
+int ply_limit();
+// The aspiration loop of both drivers, depth 1 up to depth_limit, after the driver has reset
+// its flag, the counters and the tables (search/deepening.cpp).
+Move deepen(int family, int depth_limit);
+// One full-width node and the null-move verification (search/alpha_beta.cpp).
+int full_width_node(int family, int alpha, int beta, int depth, int allow_null);
+int verification_node(int family, int alpha, int beta, int depth);
+// One quiescence node (search/quiescence.cpp).
+int capture_node(int family, int alpha, int beta);
+
 // ---- Game search (search/alpha_beta.cpp, search/quiescence.cpp) ----
 int alpha_beta(int alpha, int beta, int depth, int allow_null);
 int verification_search(int alpha, int beta, int depth);

@@ -1,6 +1,76 @@
-// STUB: placeholder so the tree links; replaced by the real implementation.
+// Transposition table: one entry per slot, chosen by the position key modulo the entry count,
+// with the full key stored to tell the slot's position from any other that maps there.
 #include "search/search.h"
-HashEntry *hash_table; uint32_t hash_entries; int null_move_depth;
-ProbeResult hash_probe(int, int) { return {PROBE_MISS, 0, no_move}; }
-void hash_store(int, int, int, int, Move) {}
-int hash_slot_depth() { return 0; }
+
+// hash_entries records, allocated once at start-up and zero-filled by clear_tables; an
+// all-zero entry (bound 0) has never been written. Null with a count of 0 when no table
+// exists, in which case nothing is ever found or stored.
+HashEntry *hash_table;
+uint32_t hash_entries;
+// Remaining depth given to the most recent null-move (or verification) search; an entry from
+// a deeper search that failed low tells the node that a null move is not worth trying.
+int null_move_depth;
+
+// The slot of the current position, or null when there is no table.
+static HashEntry *position_slot() {
+    if (hash_table == nullptr || hash_entries == 0)
+        return nullptr;
+    return &hash_table[position_key % hash_entries];
+}
+
+ProbeResult hash_probe(int depth, int beta) {
+    ProbeResult result = {PROBE_MISS, 0, no_move};
+    const HashEntry *entry = position_slot();
+    if (entry == nullptr || entry->key != position_key)
+        return result;
+    // The move is worth trying first whatever depth it was found at.
+    result.hash_move = entry->move;
+    // Stored mate scores count from the stored position; the search counts from the root.
+    int score = entry->score;
+    if (score > MATE_THRESHOLD)
+        score -= search_ply;
+    if (score < -MATE_THRESHOLD)
+        score += search_ply;
+    result.score = score;
+    if (entry->depth > null_move_depth && score < beta && entry->bound == BOUND_UPPER)
+        result.code = PROBE_AVOID_NULL;
+    // An entry of sufficient depth answers with its own bound; the bound 0 of an entry never
+    // written is no bound and gives no cutoff.
+    if (entry->depth >= depth)
+        result.code = entry->bound;
+    return result;
+}
+
+void hash_store(int score, int alpha, int beta, int depth, Move move) {
+    HashEntry *entry = position_slot();
+    if (entry == nullptr || depth < entry->depth)
+        return;
+    int bound;
+    int stored;
+    // Bounds are clamped rather than adjusted for the ply: only exact entries carry a mate
+    // distance, and a clamped bound still cuts every window that stays inside the threshold.
+    if (score <= alpha) {
+        bound = BOUND_UPPER;
+        stored = score < -MATE_THRESHOLD ? -MATE_THRESHOLD : score;
+    } else if (score >= beta) {
+        bound = BOUND_LOWER;
+        stored = score > MATE_THRESHOLD ? MATE_THRESHOLD : score;
+    } else {
+        bound = BOUND_EXACT;
+        stored = score;
+        if (score > MATE_THRESHOLD)
+            stored = score + search_ply;
+        if (score < -MATE_THRESHOLD)
+            stored = score - search_ply;
+    }
+    entry->key = position_key;
+    entry->bound = bound;
+    entry->depth = depth;
+    entry->score = stored;
+    entry->move = move;
+}
+
+int hash_slot_depth() {
+    const HashEntry *entry = position_slot();
+    return entry == nullptr ? 0 : entry->depth;
+}

@@ -1,0 +1,379 @@
+// Attack detection and move generation: the attack test's edges, the fixed generation order,
+// the scores written with each move, the captures-only lists and the bounded lists.
+#include <algorithm>
+#include <set>
+#include <tuple>
+
+#include "search/search.h"
+#include "test_board_helpers.h"
+
+namespace {
+
+std::vector<std::string> names(const Move *moves, int count) {
+    std::vector<std::string> result;
+    for (int i = 0; i < count; i++)
+        result.push_back(move_name(moves[i]));
+    return result;
+}
+
+// Whether a lone piece of the kind and colour on square k attacks square t on an empty board.
+bool attacks_on_empty_board(int kind, int color, int k, int t) {
+    const int dr = row_of(t) - row_of(k);
+    const int df = file_of(t) - file_of(k);
+    const int ar = dr < 0 ? -dr : dr;
+    const int af = df < 0 ? -df : df;
+    if (t == k)
+        return false;
+    switch (kind) {
+    case PAWN:
+        return af == 1 && dr == (color == WHITE ? -1 : 1);
+    case KNIGHT:
+        return (ar == 1 && af == 2) || (ar == 2 && af == 1);
+    case BISHOP:
+        return ar == af;
+    case ROOK:
+        return ar == 0 || af == 0;
+    case QUEEN:
+        return ar == af || ar == 0 || af == 0;
+    default:
+        return ar <= 1 && af <= 1;
+    }
+}
+
+void clear_board_arrays() {
+    for (int s = 0; s < 64; s++) {
+        board_kind[s] = EMPTY;
+        board_color[s] = EMPTY;
+    }
+}
+
+// Every kind of either colour on every square, against every target square: the attack test
+// and the generators agree with the geometry of an empty board (no wrapping at the edges).
+TEST_F(BoardTest, LonePiecesAttackAndMoveByTheGeometry) {
+    for (int kind = PAWN; kind <= KING; kind++) {
+        for (int color = BLACK; color <= WHITE; color++) {
+            for (int k = 0; k < 64; k++) {
+                if (kind == PAWN && (row_of(k) == 0 || row_of(k) == 7))
+                    continue;
+                clear_board_arrays();
+                board_kind[k] = kind;
+                board_color[k] = color;
+                castle_rights = 0;
+                ep_square = NO_SQUARE;
+                for (int t = 0; t < 64; t++) {
+                    ASSERT_EQ(is_attacked(t, opponent(color)) == 1,
+                              attacks_on_empty_board(kind, color, k, t))
+                        << "kind " << kind << " colour " << color << " on " << square_name(k)
+                        << ", target " << square_name(t);
+                    ASSERT_EQ(is_attacked(t, color), 0);
+                }
+                if (kind == PAWN)
+                    continue; // pawns move where they do not attack
+                MoveList moves;
+                const int count = generate_moves(color, moves);
+                std::set<int> targets;
+                for (int i = 0; i < count; i++)
+                    targets.insert(moves[i].to);
+                std::set<int> expected;
+                for (int t = 0; t < 64; t++)
+                    if (attacks_on_empty_board(kind, color, k, t))
+                        expected.insert(t);
+                ASSERT_EQ(targets, expected) << "kind " << kind << " on " << square_name(k);
+                ASSERT_EQ(static_cast<size_t>(count), expected.size());
+            }
+        }
+    }
+    new_game();
+}
+
+TEST_F(BoardTest, AttackDetection) {
+    struct Case {
+        const char *fen;
+        const char *square;
+        int defender;
+        int attacked;
+    };
+    const Case cases[] = {
+        {START_FEN, "e3", BLACK, 1},
+        {START_FEN, "e4", BLACK, 0},
+        {START_FEN, "f6", WHITE, 1},
+        {START_FEN, "h3", BLACK, 1}, // the knight on g1 and the pawn on g2
+        {"4k3/8/8/8/4P3/8/8/4K3 w - -", "d5", BLACK, 1},
+        {"4k3/8/8/8/4P3/8/8/4K3 w - -", "f5", BLACK, 1},
+        {"4k3/8/8/8/4P3/8/8/4K3 w - -", "e5", BLACK, 0},
+        {"4k3/8/8/8/4P3/8/8/4K3 w - -", "d3", BLACK, 0}, // pawns attack forwards only
+        {"4k3/8/8/4p3/8/8/8/4K3 w - -", "d4", WHITE, 1},
+        {"4k3/8/8/4p3/8/8/8/4K3 w - -", "d6", WHITE, 0},
+        {"r3k3/8/8/8/8/8/8/4K3 w - -", "a1", WHITE, 1},
+        {"r3k3/8/8/8/P7/8/8/4K3 w - -", "a1", WHITE, 0}, // blocked by a white piece
+        {"r3k3/8/8/8/p7/8/8/4K3 w - -", "a1", WHITE, 0}, // blocked by a black piece
+        {"r3k3/8/8/8/p7/8/8/4K3 w - -", "a4", WHITE, 1}, // the blocker itself is attacked
+        {"4k3/8/8/8/8/8/8/4K2N w - -", "f2", BLACK, 1},
+        {"4k3/8/8/8/8/8/8/4K2N w - -", "g3", BLACK, 1},
+        {"4k3/8/8/8/8/8/8/4K2N w - -", "a2", BLACK, 0}, // 63 - 15, no knight jump
+        {"4k3/8/8/8/8/8/8/4K2N w - -", "b1", BLACK, 0}, // 63 - 6, no knight jump
+        {"4k3/8/8/8/8/7B/8/4K3 w - -", "a3", BLACK, 0}, // 40 + 7 = 47 wraps the edge
+        {"4k3/8/8/8/8/7B/8/4K3 w - -", "f1", BLACK, 1},
+        {"4k3/8/8/8/8/7B/8/4K3 w - -", "c8", BLACK, 1},
+        {"4k3/8/8/8/8/8/8/R3K3 w - -", "h8", BLACK, 0}, // rank walk stops at the row's end
+        {"4k3/8/8/8/8/8/8/R3K3 w - -", "d1", BLACK, 1},
+        {"4k3/8/8/8/8/8/8/R3K3 w - -", "f1", BLACK, 1}, // the king's own step
+        {"4k3/8/8/8/8/8/8/R3K3 w - -", "g1", BLACK, 0}, // kings only from next door
+        {"7k/8/8/8/8/8/8/K7 w - -", "h2", BLACK, 0},    // a1 king does not wrap to h2
+        {"4k3/8/8/8/8/8/8/Q3K3 w - -", "h8", BLACK, 1},
+        {"4k3/8/8/8/8/8/1P6/Q3K3 w - -", "h8", BLACK, 0},
+        {"4k3/8/8/8/8/8/8/q3K3 w - -", "a8", WHITE, 1},
+        {"4k3/8/8/8/2b5/8/8/4K3 w - -", "g8", WHITE, 1},
+        {"4k3/8/8/8/2b5/8/8/4K3 w - -", "c5", WHITE, 0}, // bishops do not move straight
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.square);
+        ASSERT_TRUE(setup(c.fen));
+        EXPECT_EQ(is_attacked(sq(c.square), c.defender), c.attacked);
+    }
+    // in_check takes any value other than WHITE as Black.
+    ASSERT_TRUE(setup("4k3/8/8/8/8/8/8/r3K3 w - -"));
+    EXPECT_EQ(in_check(WHITE), 1);
+    EXPECT_EQ(in_check(BLACK), 0);
+    ASSERT_TRUE(setup("4k3/8/8/8/8/8/8/R3K3 b - -"));
+    EXPECT_EQ(in_check(BLACK), 0);
+    ASSERT_TRUE(setup("4k3/8/8/8/8/8/8/4RK2 b - -"));
+    EXPECT_EQ(in_check(BLACK), 1);
+    EXPECT_EQ(in_check(EMPTY), 1);
+    EXPECT_EQ(in_check(7), 1);
+}
+
+TEST_F(BoardTest, InitialPositionGenerationOrder) {
+    new_game();
+    MoveList moves;
+    const int count = generate_moves(WHITE, moves);
+    const std::vector<std::string> expected = {
+        "a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4", "d2d3", "d2d4", "e2e3", "e2e4", "f2f3",
+        "f2f4", "g2g3", "g2g4", "h2h3", "h2h4", "b1c3", "b1a3", "g1h3", "g1f3", "e1g1", "e1c1"};
+    EXPECT_EQ(names(moves, count), expected);
+    for (int i = 0; i < 16; i++)
+        EXPECT_EQ(moves[i].type, i % 2 ? MOVE_DOUBLE : MOVE_NORMAL) << i;
+    EXPECT_EQ(moves[20].type, MOVE_CASTLE);
+    EXPECT_EQ(moves[21].type, MOVE_CASTLE);
+    int legal = 0;
+    for (int i = 0; i < count; i++) {
+        if (make_move(moves[i])) {
+            legal++;
+            unmake_move();
+        } else {
+            EXPECT_EQ(moves[i].type, MOVE_CASTLE) << move_name(moves[i]);
+        }
+    }
+    EXPECT_EQ(legal, 20);
+    EXPECT_EQ(generate_captures(WHITE, moves), 0);
+
+    const std::vector<std::string> black = {
+        "b8a6", "b8c6", "g8f6", "g8h6", "a7a6", "a7a5", "b7b6", "b7b5", "c7c6", "c7c5", "d7d6",
+        "d7d5", "e7e6", "e7e5", "f7f6", "f7f5", "g7g6", "g7g5", "h7h6", "h7h5", "e8g8", "e8c8"};
+    EXPECT_EQ(names(moves, generate_moves(BLACK, moves)), black);
+}
+
+TEST_F(BoardTest, PromotionOrderAndScores) {
+    ASSERT_TRUE(setup("r3k3/1P6/8/8/8/8/8/4K3 w - -"));
+    MoveList moves;
+    int count = generate_moves(WHITE, moves);
+    ASSERT_GE(count, 8);
+    const std::vector<std::tuple<std::string, int, int>> expected = {
+        {"b7a8q", MOVE_PROMO_Q, 1000075}, {"b7a8r", MOVE_PROMO_R, 30000},
+        {"b7a8b", MOVE_PROMO_B, 20000},   {"b7a8n", MOVE_PROMO_N, 40000},
+        {"b7b8q", MOVE_PROMO_Q, 1000050}, {"b7b8r", MOVE_PROMO_R, 30000},
+        {"b7b8b", MOVE_PROMO_B, 20000},   {"b7b8n", MOVE_PROMO_N, 40000},
+    };
+    for (size_t i = 0; i < expected.size(); i++) {
+        EXPECT_EQ(move_name(moves[i]), std::get<0>(expected[i])) << i;
+        EXPECT_EQ(moves[i].type, std::get<1>(expected[i])) << i;
+        EXPECT_EQ(moves[i].score, std::get<2>(expected[i])) << i;
+    }
+    count = generate_captures(WHITE, moves);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(move_name(moves[0]), "b7b8q");
+    EXPECT_EQ(moves[0].score, 1000050);
+    EXPECT_EQ(move_name(moves[1]), "b7a8q");
+    EXPECT_EQ(moves[1].score, 1000075);
+
+    // Black's pawn: the capture towards the a-file, then towards the h-file, then the push.
+    ASSERT_TRUE(setup("4k3/8/8/8/8/8/3p4/2N1QK2 b - -"));
+    count = generate_moves(BLACK, moves);
+    std::vector<std::string> pawn_moves;
+    for (int i = 0; i < count; i++)
+        if (moves[i].from == sq("d2"))
+            pawn_moves.push_back(move_name(moves[i]));
+    const std::vector<std::string> black = {"d2c1q", "d2c1r", "d2c1b", "d2c1n",
+                                            "d2e1q", "d2e1r", "d2e1b", "d2e1n",
+                                            "d2d1q", "d2d1r", "d2d1b", "d2d1n"};
+    EXPECT_EQ(pawn_moves, black);
+}
+
+TEST_F(BoardTest, EnPassantComesLastAndAloneAmongCaptures) {
+    new_game();
+    ASSERT_TRUE(play_line({"e2e4", "d7d5", "e4e5", "f7f5"}));
+    ASSERT_EQ(ep_square, 21);
+    MoveList moves;
+    int count = generate_moves(WHITE, moves);
+    ASSERT_GT(count, 0);
+    EXPECT_EQ(move_name(moves[count - 1]), "e5f6");
+    EXPECT_EQ(moves[count - 1].type, MOVE_EP);
+    for (int i = 0; i < count - 1; i++)
+        EXPECT_NE(moves[i].type, MOVE_EP);
+    count = generate_captures(WHITE, moves);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(move_name(moves[0]), "e5f6");
+    EXPECT_EQ(moves[0].type, MOVE_EP);
+    EXPECT_EQ(moves[0].score, 0);
+    // Only the capture generator gives the move onto an empty square 0; the full one scores it
+    // as a quiet move.
+    clear_ordering_tables();
+    history_table[sq("e5")][sq("f6")] = 500;
+    EXPECT_EQ(generate_captures(WHITE, moves), 1);
+    EXPECT_EQ(moves[0].score, 0);
+    count = generate_moves(WHITE, moves);
+    EXPECT_EQ(moves[count - 1].score, 500);
+    clear_ordering_tables();
+
+    // Two capturers: the one towards the a-file first, for both colours.
+    ASSERT_TRUE(setup("4k3/8/8/3PpP2/8/8/8/4K3 w - e6"));
+    count = generate_captures(WHITE, moves);
+    EXPECT_EQ(names(moves, count), (std::vector<std::string>{"d5e6", "f5e6"}));
+    ASSERT_TRUE(setup("4k3/8/8/8/3pPp2/8/8/4K3 b - e3"));
+    count = generate_captures(BLACK, moves);
+    EXPECT_EQ(names(moves, count), (std::vector<std::string>{"d4e3", "f4e3"}));
+}
+
+TEST_F(BoardTest, PieceOrderAndBoardEdges) {
+    struct Case {
+        const char *fen;
+        const char *from;
+        std::vector<std::string> moves;
+        std::vector<std::string> captures;
+    };
+    const Case cases[] = {
+        // King steps: west, east, north, south, north-west, north-east, south-west, south-east.
+        {"4k3/8/8/8/8/8/p1b5/nK6 w - -", "b1",
+         {"b1a1", "b1c1", "b1b2", "b1a2", "b1c2"},
+         {"b1a1", "b1a2", "b1c2"}},
+        {"4k3/8/8/3K4/8/8/8/8 w - -", "d5",
+         {"d5c5", "d5e5", "d5d6", "d5d4", "d5c6", "d5e6", "d5c4", "d5e4"},
+         {}},
+        {"4k3/8/8/8/8/8/8/R3K3 w - -", "a1",
+         {"a1b1", "a1c1", "a1d1", "a1a2", "a1a3", "a1a4", "a1a5", "a1a6", "a1a7", "a1a8"},
+         {}},
+        {"4k3/8/8/8/7B/8/8/4K3 w - -", "h4",
+         {"h4g5", "h4f6", "h4e7", "h4d8", "h4g3", "h4f2"},
+         {}},
+        // Knight jumps: -6, -10, -15, -17, +6, +10, +15, +17.
+        {"4k3/8/8/3p4/1N6/8/8/4K3 w - -", "b4",
+         {"b4d5", "b4c6", "b4a6", "b4d3", "b4a2", "b4c2"},
+         {"b4d5"}},
+        {"4k3/8/8/8/8/8/8/4K2N w - -", "h1", {"h1f2", "h1g3"}, {}},
+        // Queen: the bishop's slides, then the rook's; captures end a slide.
+        {"4k3/8/8/8/8/1p6/1Qp5/1n2K3 w - -", "b2",
+         {"b2a3", "b2c3", "b2d4", "b2e5", "b2f6", "b2g7", "b2h8", "b2c1", "b2a1", "b2a2",
+          "b2c2", "b2b3", "b2b1"},
+         {"b2c2", "b2b3", "b2b1"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.from);
+        ASSERT_TRUE(setup(c.fen));
+        MoveList moves;
+        std::vector<std::string> got;
+        int count = generate_moves(side_to_move, moves);
+        for (int i = 0; i < count; i++)
+            if (moves[i].from == sq(c.from))
+                got.push_back(move_name(moves[i]));
+        EXPECT_EQ(got, c.moves);
+        got.clear();
+        count = generate_captures(side_to_move, moves);
+        for (int i = 0; i < count; i++)
+            if (moves[i].from == sq(c.from))
+                got.push_back(move_name(moves[i]));
+        EXPECT_EQ(got, c.captures);
+    }
+}
+
+TEST_F(BoardTest, ScoresWrittenWithEachMove) {
+    clear_ordering_tables();
+    // Captures: 1000000 + 100 x victim - attacker; quiet moves their history counter.
+    ASSERT_TRUE(setup("4k3/8/8/3q4/4P3/8/8/4K2R w - -"));
+    history_table[sq("h1")][sq("h5")] = 77;
+    MoveList moves;
+    const int count = generate_moves(WHITE, moves);
+    int seen = 0;
+    for (int i = 0; i < count; i++) {
+        const std::string name = move_name(moves[i]);
+        if (name == "e4d5") {
+            EXPECT_EQ(moves[i].score, 1000000 + 100 * QUEEN - PAWN);
+            seen++;
+        } else if (name == "h1h5") {
+            EXPECT_EQ(moves[i].score, 77);
+            seen++;
+        } else if (name == "e4e5") {
+            EXPECT_EQ(moves[i].score, 0);
+            seen++;
+        }
+    }
+    EXPECT_EQ(seen, 3);
+    const int captures = generate_captures(WHITE, moves);
+    ASSERT_EQ(captures, 1);
+    EXPECT_EQ(moves[0].score, 1000400);
+    clear_ordering_tables();
+}
+
+// The capture generator lists exactly the full generator's captures, en-passant moves and
+// queen promotions (also those onto an empty square), nothing else.
+TEST_F(BoardTest, CapturesAreTheCapturingSubsetOfAllMoves) {
+    const char *fens[] = {
+        KIWIPETE_FEN,
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -",
+        "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ -",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -",
+        "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6",
+    };
+    for (const char *fen : fens) {
+        SCOPED_TRACE(fen);
+        ASSERT_TRUE(setup(fen));
+        const int enemy = opponent(side_to_move);
+        MoveList moves;
+        std::set<std::tuple<int, int, int>> expected;
+        const int count = generate_moves(side_to_move, moves);
+        for (int i = 0; i < count; i++) {
+            const Move &m = moves[i];
+            bool capture = board_color[m.to] == enemy && m.type != MOVE_PROMO_R &&
+                           m.type != MOVE_PROMO_B && m.type != MOVE_PROMO_N;
+            if (capture || m.type == MOVE_EP || m.type == MOVE_PROMO_Q)
+                expected.insert({m.from, m.to, m.type});
+        }
+        const int captures = generate_captures(side_to_move, moves);
+        std::set<std::tuple<int, int, int>> got;
+        for (int i = 0; i < captures; i++)
+            got.insert({moves[i].from, moves[i].to, moves[i].type});
+        EXPECT_EQ(got.size(), static_cast<size_t>(captures)); // no duplicates
+        EXPECT_EQ(got, expected);
+    }
+}
+
+// The generators never write past MAX_MOVES entries, however many moves a setup allows.
+TEST_F(BoardTest, MoveListsAreBounded) {
+    // 220 legal moves, so more pseudo-legal ones than a list holds.
+    ASSERT_TRUE(setup("R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNNQKBQ w - -"));
+    Move buffer[MAX_MOVES + 8];
+    for (Move &m : buffer)
+        m = Move{-1, -1, -1, -1};
+    const int count = generate_moves(WHITE, buffer);
+    EXPECT_EQ(count, MAX_MOVES);
+    for (int i = MAX_MOVES; i < MAX_MOVES + 8; i++)
+        EXPECT_EQ(buffer[i].from, -1) << i;
+    int legal = 0;
+    for (int i = 0; i < count; i++)
+        if (make_move(buffer[i])) {
+            legal++;
+            unmake_move();
+        }
+    EXPECT_GT(legal, 0);
+}
+
+} // namespace

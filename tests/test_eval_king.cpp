@@ -1,0 +1,141 @@
+// King safety: the shelter term with its scaling, the attack on the king's zone, and attacks that
+// leave the attacker's king out.
+
+#include "test_eval_helpers.h"
+
+namespace {
+
+using EvalKing = EvalTest;
+
+int sq(const char *name) { return square_of(name[0] - 'a', name[1] - '0'); }
+
+TEST_F(EvalKing, ShelterScaledByTheEnemyPieces) {
+    // "rnbqkbnr" is the full enemy army (3220): the placement and shelter count in full.
+    struct Case {
+        const char *fen;
+        const char *king;
+        int expected;
+    };
+    const Case cases[] = {
+        // g1 behind f2, g3, h2, no black pawns: h 0-15, g -10-15, f (0-15)/2 = -7, shelter -47,
+        // plus pst 10; the h1 corner is free (+30).
+        {"rnbqkbnr/8/8/8/8/6P1/5P1P/6K1 w - -", "g1", 30 + (10 - 47)},
+        // Half the army (queen and rook, 1450): -37 x 1450 / 3220 = -16.66, truncated to -16.
+        {"3qk2r/8/8/8/8/6P1/5P1P/6K1 w - -", "g1", 30 - 16},
+        // No enemy pieces: the wing bonus alone.
+        {"4k3/8/8/8/8/6P1/5P1P/6K1 w - -", "g1", 30},
+        // The same for Black on g8 (f7, g6, h7), against White's full army.
+        {"6k1/5p1p/6p1/8/8/8/8/RNBQKBNR b - -", "g8", 30 + (10 - 47)},
+        // Storm: black pawns h3 (-10), g4 (-5), f5 (0) against f2, g2, h2.
+        {"rnbqkbnr/8/8/5p2/6p1/7p/5PPP/6K1 w - -", "g1", 30 + (10 - 10 - 5)},
+        // An own pawn further up than the third rank shelters for -20 (g4).
+        {"rnbqkbnr/8/8/8/6P1/8/5P1P/6K1 w - -", "g1", 30 + (10 - 15 - 35 - 7)},
+        // Queen side: b1 behind a2, b2, c3: a -15, b -15, c (-10-15)/2 = -12 (toward zero).
+        {"rnbqkbnr/8/8/8/8/2P5/PP6/1K6 w - -", "b1", 30 + (10 - 15 - 15 - 12)},
+        // Centre king: -10 for each pawnless file among d, e and f.
+        {"rnbqkbnr/8/8/8/8/8/8/4K3 w - -", "e1", 0 - 30},
+        {"rnbqkbnr/4p3/8/8/8/8/8/4K3 w - -", "e1", 0 - 20},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fen);
+        set_position(c.fen);
+        prepare_terms();
+        EXPECT_EQ(king_shelter(sq(c.king)), c.expected);
+    }
+}
+
+TEST_F(EvalKing, WingBonusNeedsACornerFreeOfOwnPiecesAndRooks) {
+    // Without pawns the g1 king's placement and shelter is 10 - 40 - 40 - 20 = -90, scaled by
+    // the black piece material (none, a bishop 320 or a rook 500).
+    struct Case {
+        const char *fen;
+        const char *king;
+        int expected;
+    };
+    const Case cases[] = {
+        {"4k3/8/8/8/8/8/8/6K1 w - -", "g1", 30},
+        {"4k3/8/8/8/8/8/8/6KR w - -", "g1", 0},      // own rook in the corner
+        {"4k3/8/8/8/8/8/8/6KN w - -", "g1", 0},      // any own piece in the corner
+        {"4k3/8/8/8/8/8/8/6Kb w - -", "g1", 30 - 8}, // an enemy bishop: still the bonus
+        {"4k3/8/8/8/8/8/8/6Kr w - -", "g1", 0 - 13}, // an enemy rook: no bonus
+        {"4k3/8/8/8/8/8/8/1K6 w - -", "b1", 30},
+        {"4k3/8/8/8/8/8/8/R1K5 w - -", "c1", 0},
+        {"4k3/8/8/8/8/8/8/3K4 w - -", "d1", 0}, // d- and e-files are no wing
+        {"4k3/8/8/8/8/8/8/7K w - -", "h1", 0},  // the king in the corner is an own piece there
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fen);
+        set_position(c.fen);
+        prepare_terms();
+        EXPECT_EQ(king_shelter(sq(c.king)), c.expected);
+    }
+}
+
+TEST_F(EvalKing, AttackOnTheKingZone) {
+    struct Case {
+        const char *fen;
+        int white_gain;
+        int black_gain;
+    };
+    const Case cases[] = {
+        // g1 behind f2, g2, h2 with nothing attacked: base 0, count 0.
+        {"2q1k3/8/8/8/8/8/5PPP/6K1 w - -", 0, 0},
+        // King e4: base 4; f5 attacked, empty, undefended (3 + 1); d5, e5 empty (1 each): 10.
+        {"2q1k3/8/8/8/4K3/8/8/8 w - -", 0, 100},
+        // g2 attacked: own pawn 1, undefended +1 (count 2); a knight on e1 defends it (1); an
+        // own bishop there counts 2 (+1 undefended: 3).
+        {"4k3/1q6/8/8/8/8/5PPP/6K1 w - -", 0, 2},
+        {"4k3/1q6/8/8/8/8/5PPP/4N1K1 w - -", 0, 1},
+        {"4k3/1q6/8/8/8/8/5PBP/6K1 w - -", 0, 4},
+        // In check along the first rank: f1 attacked and undefended (2), h1 behind the king is
+        // not reached; 2 plus 50 for the check.
+        {"4k3/8/8/8/8/8/5PPP/q5K1 w - -", 0, 2 + 50},
+        // Without the enemy queen nothing is counted, however exposed the king.
+        {"4k3/8/8/8/4K3/8/8/r7 w - -", 0, 0},
+        // The black king scored for White's queen: g7 attacked, own pawn, undefended.
+        {"6k1/5ppp/8/8/8/8/1Q6/4K3 w - -", 2, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fen);
+        set_position(c.fen);
+        prepare_terms();
+        king_attack();
+        EXPECT_EQ(eval_score[WHITE], c.white_gain);
+        EXPECT_EQ(eval_score[BLACK], c.black_gain);
+    }
+}
+
+TEST_F(EvalKing, AttackedExceptByTheKing) {
+    struct Case {
+        const char *fen;
+        const char *square;
+        int defender;
+        int expected;
+    };
+    const Case cases[] = {
+        {"4k3/8/8/8/4K3/8/8/8 w - -", "e5", BLACK, 0},  // only the king reaches it
+        {"4k3/8/8/8/8/P7/8/4K3 w - -", "b4", BLACK, 1}, // white pawn a3
+        {"4k3/8/8/8/8/P7/8/4K3 w - -", "h5", BLACK, 0}, // a3 is h5 + 9, across the edge
+        {"4k3/8/8/8/8/P7/8/4K3 w - -", "a4", BLACK, 0}, // pawns do not take straight ahead
+        {"4k3/7p/8/8/8/8/8/4K3 w - -", "g6", WHITE, 1}, // black pawn h7
+        {"4k3/7p/8/8/8/8/8/4K3 w - -", "a5", WHITE, 0}, // h7 is a5 - 9, across the edge
+        {"4k3/8/8/8/8/8/8/N3K3 w - -", "b3", BLACK, 1},
+        {"4k3/8/8/8/8/8/8/N3K3 w - -", "g3", BLACK, 0}, // a1 - 10 wraps onto g3
+        {"4k3/8/8/8/8/8/8/R1n1K3 w - -", "c1", BLACK, 1},
+        {"4k3/8/8/8/8/8/8/R1n1K3 w - -", "d1", BLACK, 0}, // behind the knight
+        {"4k3/8/8/8/8/8/8/B3K3 w - -", "d4", BLACK, 1},
+        {"4k3/8/8/8/8/8/8/B3K3 w - -", "a5", BLACK, 0}, // a bishop has no files
+        {"4k3/8/8/8/3q4/8/8/4K3 w - -", "d1", WHITE, 1},
+        {"4k3/8/8/8/3q4/8/8/4K3 w - -", "a1", WHITE, 1},
+        {"4k3/8/8/8/3q4/8/8/4K3 w - -", "e2", WHITE, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fen << " " << c.square);
+        set_position(c.fen);
+        EXPECT_EQ(is_attacked_except_king(sq(c.square), c.defender), c.expected);
+    }
+    set_position("4k3/8/8/8/4K3/8/8/8 w - -");
+    EXPECT_EQ(is_attacked(sq("e5"), BLACK), 1); // the king does count for is_attacked
+}
+
+} // namespace

@@ -1,0 +1,193 @@
+// The transposition table: probe results, mate-distance adjustment, bound clamping, the
+// depth-preferred replacement, the full-key check and the absence of a table.
+#include <gtest/gtest.h>
+
+#include "search/search.h"
+#include "test_search_helpers.h"
+
+namespace {
+
+constexpr uint64_t KEY_A = 0x123456789abcdef0ull;
+const Move MOVE_E2E4 = {52, 36, MOVE_DOUBLE, 7};
+const Move MOVE_G1F3 = {62, 45, MOVE_NORMAL, 3};
+
+class HashTableTest : public SearchTest {
+  protected:
+    // The slot of the current position_key.
+    static const HashEntry &slot() { return hash_table[position_key % hash_entries]; }
+};
+
+TEST_F(HashTableTest, ProbeAnswersWithTheStoredBoundOnlyAtSufficientDepth) {
+    position_key = KEY_A;
+    null_move_depth = 99; // keeps the avoid-null answer out of this test
+    hash_store(40, 10, 50, 5, MOVE_E2E4);
+    ASSERT_EQ(slot().bound, BOUND_EXACT);
+
+    struct Case {
+        int depth;
+        int code;
+    } cases[] = {{3, BOUND_EXACT}, {5, BOUND_EXACT}, {6, PROBE_MISS}, {20, PROBE_MISS}};
+    for (const Case &c : cases) {
+        ProbeResult r = hash_probe(c.depth, 100);
+        EXPECT_EQ(r.code, c.code) << "depth " << c.depth;
+        // The move comes back whatever the depth.
+        EXPECT_TRUE(same_squares(r.hash_move, MOVE_E2E4)) << "depth " << c.depth;
+        EXPECT_EQ(r.hash_move.type, MOVE_DOUBLE);
+        if (c.code == BOUND_EXACT) {
+            EXPECT_EQ(r.score, 40);
+        }
+    }
+}
+
+TEST_F(HashTableTest, StoreClassifiesTheScoreAgainstTheWindow) {
+    struct Case {
+        int score;
+        int alpha;
+        int beta;
+        int bound;
+        int stored;
+    } cases[] = {
+        {10, 10, 50, BOUND_UPPER, 10},  // equal to alpha
+        {-300, 10, 50, BOUND_UPPER, -300},
+        {50, 10, 50, BOUND_LOWER, 50},  // equal to beta
+        {11, 10, 50, BOUND_EXACT, 11},
+        {MATE - 9, 0, 100, BOUND_LOWER, MATE_THRESHOLD},       // lower bound clamped
+        {-(MATE - 9), 0, 100, BOUND_UPPER, -MATE_THRESHOLD},   // upper bound clamped
+        {MATE_THRESHOLD, 0, 100, BOUND_LOWER, MATE_THRESHOLD}, // at the threshold: kept
+        {-MATE_THRESHOLD - 1, 0, 100, BOUND_UPPER, -MATE_THRESHOLD},
+    };
+    for (const Case &c : cases) {
+        position_key = KEY_A;
+        hash_table[position_key % hash_entries] = HashEntry{};
+        hash_store(c.score, c.alpha, c.beta, 4, MOVE_G1F3);
+        EXPECT_EQ(slot().key, KEY_A);
+        EXPECT_EQ(slot().bound, c.bound) << "score " << c.score;
+        EXPECT_EQ(slot().score, c.stored) << "score " << c.score;
+        EXPECT_EQ(slot().depth, 4);
+        EXPECT_TRUE(same_squares(slot().move, MOVE_G1F3));
+    }
+}
+
+TEST_F(HashTableTest, ExactMateScoresCountFromTheStoredPosition) {
+    position_key = KEY_A;
+    null_move_depth = 99;
+    // Mate 4 plies from the root, found 3 plies below it: 1 ply from the stored position.
+    search_ply = 3;
+    hash_store(MATE - 4, -MATE, MATE, 6, MOVE_E2E4);
+    EXPECT_EQ(slot().bound, BOUND_EXACT);
+    EXPECT_EQ(slot().score, MATE - 1);
+    // Reached again 5 plies below the root: mate 6 plies away.
+    search_ply = 5;
+    ProbeResult r = hash_probe(6, MATE);
+    EXPECT_EQ(r.code, BOUND_EXACT);
+    EXPECT_EQ(r.score, MATE - 6);
+
+    // The mated side, likewise.
+    search_ply = 2;
+    hash_store(-(MATE - 7), -MATE, MATE, 6, no_move);
+    EXPECT_EQ(slot().score, -(MATE - 5));
+    search_ply = 4;
+    EXPECT_EQ(hash_probe(1, MATE).score, -(MATE - 9));
+    search_ply = 0;
+}
+
+TEST_F(HashTableTest, AClampedLowerBoundStillCutsOffAtThreshold) {
+    position_key = KEY_A;
+    null_move_depth = 99;
+    search_ply = 7;
+    hash_store(MATE - 9, 0, 100, 3, MOVE_G1F3);
+    ProbeResult r = hash_probe(3, MATE_THRESHOLD);
+    EXPECT_EQ(r.code, BOUND_LOWER);
+    EXPECT_EQ(r.score, MATE_THRESHOLD); // not adjusted by the ply
+    EXPECT_GE(r.score, MATE_THRESHOLD);
+    search_ply = 0;
+}
+
+TEST_F(HashTableTest, DeeperEntriesAreKeptAndEqualOrDeeperOnesReplace) {
+    const uint64_t key_b = KEY_A + hash_entries; // same slot, other position
+    position_key = KEY_A;
+    hash_store(20, 0, 100, 5, MOVE_E2E4);
+    EXPECT_EQ(hash_slot_depth(), 5);
+
+    position_key = key_b; // the slot depth is the slot's, whatever position it holds
+    EXPECT_EQ(hash_slot_depth(), 5);
+    hash_store(30, 0, 100, 3, MOVE_G1F3);
+    EXPECT_EQ(slot().key, KEY_A);
+    EXPECT_EQ(slot().score, 20);
+
+    hash_store(30, 0, 100, 5, MOVE_G1F3);
+    EXPECT_EQ(slot().key, key_b);
+    EXPECT_EQ(slot().score, 30);
+
+    // The same position at a shallower depth does not replace either.
+    hash_store(60, 0, 100, 4, MOVE_E2E4);
+    EXPECT_EQ(slot().score, 30);
+    EXPECT_EQ(slot().depth, 5);
+}
+
+TEST_F(HashTableTest, ACollidingKeyIsNotTakenForTheStoredPosition) {
+    const uint64_t key_b = KEY_A + hash_entries;
+    position_key = KEY_A;
+    hash_store(20, 0, 100, 5, MOVE_E2E4);
+    position_key = key_b;
+    ProbeResult r = hash_probe(1, 100);
+    EXPECT_EQ(r.code, PROBE_MISS);
+    EXPECT_TRUE(same_squares(r.hash_move, no_move));
+    position_key = KEY_A;
+    EXPECT_EQ(hash_probe(1, 100).code, BOUND_EXACT);
+}
+
+TEST_F(HashTableTest, AvoidNullNeedsADeeperFailedLowUpperBoundBelowBeta) {
+    struct Case {
+        const char *what;
+        int bound_score; // stored against the window (0, 100)
+        int entry_depth;
+        int null_depth;
+        int probe_depth;
+        int beta;
+        int code;
+    } cases[] = {
+        {"deeper than the null search", -50, 5, 3, 6, 0, PROBE_AVOID_NULL},
+        {"as deep as the null search", -50, 3, 3, 6, 0, PROBE_MISS},
+        {"score not below beta", -50, 5, 3, 6, -50, PROBE_MISS},
+        {"lower bound", 200, 5, 3, 6, 300, PROBE_MISS},
+        {"deep enough: the bound wins", -50, 5, 3, 5, 0, BOUND_UPPER},
+    };
+    for (const Case &c : cases) {
+        position_key = KEY_A;
+        hash_table[position_key % hash_entries] = HashEntry{};
+        hash_store(c.bound_score, 0, 100, c.entry_depth, MOVE_G1F3);
+        null_move_depth = c.null_depth;
+        ProbeResult r = hash_probe(c.probe_depth, c.beta);
+        EXPECT_EQ(r.code, c.code) << c.what;
+        EXPECT_TRUE(same_squares(r.hash_move, MOVE_G1F3)) << c.what;
+    }
+}
+
+TEST_F(HashTableTest, AnEntryNeverWrittenGivesNoBoundEvenWhenItsZeroKeyMatches) {
+    position_key = 0;
+    null_move_depth = 0;
+    ProbeResult r = hash_probe(0, 100);
+    EXPECT_NE(r.code, BOUND_UPPER);
+    EXPECT_NE(r.code, BOUND_LOWER);
+    EXPECT_NE(r.code, BOUND_EXACT);
+    EXPECT_NE(r.code, PROBE_AVOID_NULL);
+    EXPECT_TRUE(same_squares(r.hash_move, no_move));
+}
+
+TEST_F(HashTableTest, WithoutATableNothingIsFoundOrStored) {
+    HashEntry *table = hash_table;
+    for (uint32_t entries : {0u, TEST_HASH_ENTRIES}) {
+        hash_entries = entries;
+        hash_table = entries == 0 ? table : nullptr;
+        position_key = KEY_A;
+        hash_store(20, 0, 100, 5, MOVE_E2E4);
+        EXPECT_EQ(hash_probe(0, 100).code, PROBE_MISS);
+        EXPECT_EQ(hash_slot_depth(), 0);
+    }
+    hash_table = table;
+    hash_entries = TEST_HASH_ENTRIES;
+    EXPECT_EQ(slot().key, 0u); // the count of 0 kept the block untouched
+}
+
+} // namespace

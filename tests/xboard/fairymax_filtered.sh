@@ -1,0 +1,6 @@
+#!/bin/sh
+# Fairy-Max 5.0b as an xboard opponent, minus the "computer" line xboard sends at the start of
+# every match game: that build crashes on it about every other time when it has to move first,
+# which ends the whole match. Everything else passes through unchanged.
+FAIRYMAX=$(command -v fairymax || echo /usr/games/fairymax)
+grep --line-buffered -v '^computer$' | "$FAIRYMAX" "$@"

@@ -1,0 +1,97 @@
+#!/usr/bin/env python3
+"""Quillet under a real front end: Debian's xboard plays short games against Fairy-Max.
+
+The games cover the clock settings and game starts that xboard really sends:
+  inc    from the initial position at 10 s + 0.1 s per move ("level 0 0:10 0.1"),
+         Quillet White then Black;
+  mps    from the initial position at 40 moves in 20 s ("level 40 0:20 0"), past move 40
+         so the clock rolls over, with pondering on;
+  setup  from two set-up positions ("setboard"), one with Black and one with White to move,
+         each played with colours swapped, so Quillet moves first in one game and second in
+         the other.
+
+xboard judges every move and claim. The test fails on anything that is Quillet's fault: a
+time forfeit, an illegal move, a false result claim, a crash, a move out of turn, a move of
+the front end that Quillet refused, a game without a proper result, or a hang. Fairy-Max's own
+losses (it sometimes overruns a short clock) are fine.
+
+Exit status 0 passed, 1 failed, 77 skipped (xboard, Xvfb or Fairy-Max not installed).
+"""
+
+import argparse
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE_DIR = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(SOURCE_DIR, "tools"))
+
+import match  # noqa: E402  (tools/match.py)
+
+SKIPPED = 77
+
+# Black to move in the first (the opponent of the side that just castled short is to move);
+# White to move in the second, with castling rights on one side, promotions with and without
+# capture on both sides, and knights and bishops hanging.
+SETUP_POSITIONS = """\
+r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 5 1
+r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1
+"""
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--engine", required=True, help="the built quillet")
+    parser.add_argument("--engine-dir", default=os.path.join(SOURCE_DIR, "resources", "books"),
+                        help="Quillet's working directory (its quillet.ini and books)")
+    parser.add_argument("--out", required=True, help="directory for the games and logs")
+    parser.add_argument("--jobs", type=int, default=0,
+                        help="matches at once (default: by the number of processors)")
+    args = parser.parse_args()
+
+    lacking = match.missing_tools(["fairymax"])
+    if lacking:
+        print("SKIPPED: not installed: %s" % ", ".join(lacking))
+        return SKIPPED
+    if not os.access(args.engine, os.X_OK):
+        print("FAILED: no engine at %s" % args.engine)
+        return 1
+    match.run_under_xvfb()
+
+    out = os.path.abspath(args.out)
+    os.makedirs(out, exist_ok=True)
+    positions = os.path.join(out, "setup-positions.fen")
+    with open(positions, "w") as f:
+        f.write(SETUP_POSITIONS)
+    opponent = os.path.join(HERE, "fairymax_filtered.sh")
+    engine = os.path.abspath(args.engine)
+    common = dict(engine=engine, opponent=opponent, engine_dir=os.path.abspath(args.engine_dir),
+                  opponent_dir=out, pause_ms=1000)
+    specs = [
+        match.MatchSpec(label="setup", games=4, tc="0:10", inc=0.1, positions=positions,
+                        draw_moves=60, **common),
+        match.MatchSpec(label="mps", games=2, tc="0:20", mps=40, ponder=True, draw_moves=50,
+                        **common),
+        match.MatchSpec(label="inc", games=2, tc="0:10", inc=0.1, draw_moves=60, **common),
+    ]
+    cpus = os.cpu_count() or 1
+    jobs = args.jobs or (3 if cpus >= 4 else 2 if cpus >= 2 else 1)
+    # A match left running this long has hung: its games take a minute or two at most.
+    report = match.run_matches(specs, out, timeout=200, jobs=jobs)
+
+    for label, number, colour, outcome, kind, comment in report.games:
+        print("%-5s game %d  Quillet %-5s  %-5s  %-22s {%s}"
+              % (label, number, colour, outcome or "-", kind, comment))
+    report.print_summary()
+    print("Games, xboard debug files and logs: %s" % out)
+    expected = sum(spec.games for spec in specs)
+    if report.failures:
+        for failure in report.failures:
+            print("FAILED: " + failure)
+        return 1
+    print("PASSED: %d games without a fault of Quillet's" % expected)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,123 @@
+// quillet-bench [DEPTH]: searches a fixed list of positions to a fixed depth, each from emptied
+// tables as after "setboard", with the input poll and the clock switched off, and prints the
+// node count of each and the total. The total is the alarm for changed behaviour: it must be
+// the same in every build of the same source.
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/board.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
+#include "search/search.h"
+
+// Openings, middlegames, tactics and endgames; FEN records of which only the first four fields
+// are read.
+static const char *const bench_positions[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
+    "rnbqkbnr/pp1ppppp/8/2p5/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2",
+    "r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3",
+    "rnbqkb1r/ppp2ppp/4pn2/3p4/2PP4/2N5/PP2PPPP/R1BQKBNR w KQkq - 2 4",
+    "rnbq1rk1/ppp1ppbp/3p1np1/8/2PPP3/2N2N2/PP3PPP/R1BQKB1R b KQ - 1 5",
+    "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1BBPPP/R2QK2R w KQ - 0 8",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1",
+    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+    "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1",
+    "r1b1k2r/ppppnppp/2n2q2/2b5/3NP3/2P1B3/PP3PPP/RN1QKB1R w KQkq - 0 1",
+    "5rk1/1ppb3p/p1pb4/6q1/3P1p1r/2P1R2P/PP1BQ1P1/5RKN w - - 0 1",
+    "r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4",
+    "3r1k2/4npp1/1ppr3p/p6P/P2PPPP1/1NR5/5K2/2R5 w - - 0 1",
+    "2q1rr1k/3bbnnp/p2p1pp1/2pPp3/PpP1P1P1/1P2BNNP/2BQ1PRK/7R b - - 0 1",
+    "rnbqkb1r/p3pppp/1p6/2ppP3/3N4/2P5/PPP1QPPP/R1B1KB1R w KQkq - 0 1",
+    "r1bbk1nr/pp3p1p/2n5/1N4p1/2Np1B2/8/PPP2PPP/2KR1B1R w kq - 0 1",
+    "8/8/8/8/5kp1/P7/8/1K1N4 w - - 0 1",
+    "8/2p5/8/2kPKp1p/2p4P/2P5/3P4/8 w - - 0 1",
+    "8/8/3P3k/8/1p6/8/1P6/1K3n2 b - - 0 1",
+    "8/R7/2q5/8/6k1/8/1P5K/8 w - - 0 1",
+    "8/6pk/1p6/8/PP3p1p/5P2/4KP1q/3Q4 w - - 0 1",
+    "6k1/6p1/6Pp/ppp5/3pn2P/1P3K2/1PP2P2/8 b - - 0 1",
+    "8/8/1p1r1k2/p1pPN1p1/P3KnP1/1P6/8/3R4 b - - 0 1",
+    "8/3p4/p1bk3p/Pp6/1Kp1PpPp/2P2P1P/2P5/5B2 b - - 0 1",
+    "5k2/7R/4P2p/5K2/p1r2P1p/8/8/8 b - - 0 1",
+    "8/8/8/4k3/8/8/2K1P3/8 w - - 0 1",
+    "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1",
+};
+
+// The default depth keeps a Release run with the full evaluation within tens of seconds.
+constexpr int DEFAULT_BENCH_DEPTH = 9;
+// The table sizes of a start-up without a configuration file.
+constexpr uint32_t BENCH_HASH_ENTRIES = 419430;
+constexpr uint32_t BENCH_EVAL_CACHE_ENTRIES = 131072;
+constexpr int SETUP_TEXT_SIZE = 256;
+
+// Joins the first four fields of a FEN record into the setup text that load_fen reads.
+static void setup_text(const char *fen, char *text, int size) {
+    int out = 0;
+    int fields = 0;
+    for (const char *c = fen; *c != '\0' && out < size - 1; c++) {
+        if (*c == ' ') {
+            fields += 1;
+            if (fields == 4)
+                break;
+            continue;
+        }
+        text[out++] = *c;
+    }
+    text[out] = '\0';
+}
+
+int main(int argc, char **argv) {
+    int depth = DEFAULT_BENCH_DEPTH;
+    if (argc > 1) {
+        depth = std::atoi(argv[1]);
+        if (depth < 1 || depth > MAX_PLY) {
+            std::fprintf(stderr, "usage: quillet-bench [DEPTH 1..%d]\n", MAX_PLY);
+            return 1;
+        }
+    }
+    hash_entries = BENCH_HASH_ENTRIES;
+    eval_cache_entries = BENCH_EVAL_CACHE_ENTRIES;
+    hash_table = static_cast<HashEntry *>(std::calloc(hash_entries, sizeof(HashEntry)));
+    eval_cache =
+        static_cast<EvalCacheEntry *>(std::calloc(eval_cache_entries, sizeof(EvalCacheEntry)));
+    if (hash_table == nullptr || eval_cache == nullptr)
+        return 1;
+    init_keys();
+    // No input poll and no deadline: only the depth ends a search.
+    search_checks_enabled = 0;
+    move_time_ms = UNLIMITED_TIME_MS;
+
+    int64_t total_nodes = 0;
+    int start_ms = clock_ms();
+    int index = 0;
+    for (const char *fen : bench_positions) {
+        index += 1;
+        char text[SETUP_TEXT_SIZE];
+        setup_text(fen, text, SETUP_TEXT_SIZE);
+        if (!load_fen(text)) {
+            std::fprintf(stderr, "bench: position %d rejected: %s\n", index, fen);
+            return 1;
+        }
+        max_depth = MAX_PLY;
+        Move best = search_position(depth);
+        total_nodes += node_count;
+        std::printf("%d %s %" PRId64 "\n", index, move_to_text(best.from, best.to, best.type),
+                    node_count);
+        std::fflush(stdout);
+    }
+    int elapsed_ms = static_cast<int>(static_cast<uint32_t>(clock_ms()) -
+                                      static_cast<uint32_t>(start_ms));
+    int64_t nps = total_nodes * 1000 / (elapsed_ms > 0 ? elapsed_ms : 1);
+    std::printf("bench %" PRId64 " nodes %d ms %" PRId64 " nps\n", total_nodes, elapsed_ms, nps);
+    std::free(hash_table);
+    std::free(eval_cache);
+    hash_table = nullptr;
+    eval_cache = nullptr;
+    hash_entries = 0;
+    eval_cache_entries = 0;
+    return 0;
+}

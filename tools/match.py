@@ -1,0 +1,558 @@
+#!/usr/bin/env python3
+"""Plays Quillet against another xboard engine through xboard's match mode and scores it.
+
+xboard runs the games (under a virtual X server, since it needs a display even with -noGUI),
+keeps the clocks, judges every move and every result claim, and saves the games as PGN and the
+engine traffic in a debug file. This script reads both and prints the score, how the games
+ended, the engine's time forfeits, illegal moves and crashes, and an Elo difference with its
+95% margin.
+
+    tools/match.py --engine build/quillet --engine-dir resources/books \
+        --opponent fairymax -n 10 --tc 0:10 --inc 0.1
+
+Quillet is always xboard's first engine; -matchGames alternates the colours, so it plays
+White in the odd games and Black in the even ones. The module is also imported by the
+xboard game test, which runs several matches at once and checks the same findings.
+"""
+
+import argparse
+import math
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+GAMES_DIR_PATHS = ["/usr/games", "/usr/local/games"]
+
+# Endings by kind, in the order the summary lists them.
+ENDING_KINDS = [
+    "mate",
+    "resignation",
+    "time forfeit",
+    "illegal move",
+    "false claim",
+    "crash",
+    "repetition",
+    "50 moves",
+    "insufficient material",
+    "stalemate",
+    "adjudication",
+    "agreement",
+    "unfinished",
+    "other",
+]
+
+
+def find_program(name):
+    """The full path of a program on PATH or in the games directories, or None."""
+    if os.sep in name:
+        return os.path.abspath(name) if os.access(name, os.X_OK) else None
+    search = os.environ.get("PATH", "").split(os.pathsep) + GAMES_DIR_PATHS
+    return shutil.which(name, path=os.pathsep.join(search))
+
+
+def missing_tools(engine_programs=()):
+    """Names of the programs a match needs and this machine lacks."""
+    needed = ["xboard", "xvfb-run", "Xvfb", "xauth"] + list(engine_programs)
+    return [name for name in needed if find_program(name) is None]
+
+
+# ---- Running xboard ----
+
+
+class MatchSpec:
+    """One xboard match: the two engines, the number of games, the clock and the positions."""
+
+    def __init__(self, engine, opponent, games=2, tc="0:10", inc=None, mps=None, st=None,
+                 engine_dir=None, opponent_dir=None, positions=None, ponder=False,
+                 draw_moves=0, pause_ms=1000, label="match"):
+        self.engine = engine  # command line of Quillet, xboard's first engine
+        self.opponent = opponent  # command line of the other engine
+        self.games = games
+        self.tc = tc  # base time, minutes[:seconds]
+        self.inc = inc  # increment in seconds, or None for moves-per-period mode
+        self.mps = mps  # moves per period when inc is None
+        self.st = st  # seconds per move, overriding tc/inc/mps when set
+        self.engine_dir = engine_dir
+        self.opponent_dir = opponent_dir
+        self.positions = positions  # FEN file: each position is played twice, colours swapped
+        self.ponder = ponder
+        self.draw_moves = draw_moves  # xboard adjudicates a draw after this many moves; 0 never
+        self.pause_ms = pause_ms
+        self.label = label
+
+    def xboard_arguments(self, pgn_path, debug_path):
+        args = ["-noGUI", "-matchGames", str(self.games),
+                "-fcp", self.engine, "-scp", self.opponent,
+                "-saveGameFile", pgn_path,
+                "-debugMode", "true", "-nameOfDebugFile", debug_path,
+                "-popupExitMessage", "false", "-popupMoveErrors", "false",
+                "-autoCallFlag", "true", "-testClaims", "true", "-checkMates", "true",
+                "-materialDraws", "true", "-trivialDraws", "false",
+                "-matchPause", str(self.pause_ms),
+                "-saveSettingsOnExit", "false", "-soundProgram", "true",
+                "-ponderNextMove", "true" if self.ponder else "false"]
+        if self.engine_dir:
+            args += ["-fd", self.engine_dir]
+        if self.opponent_dir:
+            args += ["-sd", self.opponent_dir]
+        if self.st is not None:
+            args += ["-st", str(self.st)]
+        else:
+            args += ["-tc", self.tc]
+            if self.inc is not None:
+                args += ["-inc", str(self.inc)]
+            else:
+                args += ["-mps", str(self.mps or 40)]
+        if self.positions:
+            args += ["-loadPositionFile", self.positions, "-loadPositionIndex", "-2"]
+        if self.draw_moves:
+            args += ["-adjudicateDrawMoves", str(self.draw_moves)]
+        return args
+
+
+def start_match(spec, out_dir):
+    """Starts xboard on the spec inside out_dir; returns the process and the file paths.
+
+    xboard's HOME is out_dir, so the settings file it writes stays there. DISPLAY must name a
+    running X server (see run_under_xvfb)."""
+    os.makedirs(out_dir, exist_ok=True)
+    pgn_path = os.path.join(out_dir, spec.label + ".pgn")
+    debug_path = os.path.join(out_dir, spec.label + ".debug")
+    log_path = os.path.join(out_dir, spec.label + ".log")
+    for path in (pgn_path, debug_path):
+        if os.path.exists(path):
+            os.remove(path)
+    env = dict(os.environ)
+    env["HOME"] = out_dir
+    env["PATH"] = env.get("PATH", "") + os.pathsep + os.pathsep.join(GAMES_DIR_PATHS)
+    log = open(log_path, "w")
+    process = subprocess.Popen([find_program("xboard")] + spec.xboard_arguments(pgn_path, debug_path),
+                               cwd=out_dir, env=env, stdin=subprocess.DEVNULL, stdout=log,
+                               stderr=subprocess.STDOUT, start_new_session=True)
+    log.close()
+    return process, pgn_path, debug_path, log_path
+
+
+def wait_match(process, deadline):
+    """Waits for xboard until the deadline (a time.monotonic value); kills it after that.
+
+    Returns True when xboard had to be killed."""
+    try:
+        process.wait(timeout=max(1.0, deadline - time.monotonic()))
+        return False
+    except subprocess.TimeoutExpired:
+        os.killpg(process.pid, 15)
+        try:
+            process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, 9)
+            process.wait()
+        return True
+
+
+def run_under_xvfb():
+    """Re-runs this script under xvfb-run when no virtual display has been set up for it."""
+    if os.environ.get("QUILLET_MATCH_XVFB") == "1":
+        return
+    env = dict(os.environ)
+    env["QUILLET_MATCH_XVFB"] = "1"
+    command = [find_program("xvfb-run"), "-a", "-s", "-screen 0 1024x768x24",
+               sys.executable] + sys.argv
+    sys.stdout.flush()
+    result = subprocess.run(command, env=env)
+    sys.exit(result.returncode)
+
+
+# ---- Reading the games ----
+
+RESULT_TOKENS = ("1-0", "0-1", "1/2-1/2", "*")
+
+
+def parse_pgn(text):
+    """The games of a PGN text: a list of dicts with "tags", "moves" (SAN words),
+    "comment" (the last comment before the result) and "result" (the movetext's token)."""
+    games = []
+    game = None
+    body = []
+
+    def finish():
+        if game is not None:
+            game.update(parse_movetext(" ".join(body)))
+            games.append(game)
+
+    for line in text.splitlines():
+        tag = re.match(r'^\s*\[(\w+)\s+"(.*)"\]\s*$', line)
+        if tag:
+            if game is None or body:
+                finish()
+                game = {"tags": {}}
+                body = []
+            game["tags"][tag.group(1)] = tag.group(2)
+        elif game is not None:
+            body.append(line)
+    finish()
+    return games
+
+
+def parse_movetext(text):
+    moves = []
+    comments = []
+    result = None
+    last_comment = ""
+    i = 0
+    depth = 0
+    while i < len(text):
+        c = text[i]
+        if c == "{":
+            end = text.find("}", i)
+            end = len(text) if end < 0 else end
+            comment = text[i + 1:end].strip()
+            if depth == 0:
+                comments.append(comment)
+                last_comment = comment
+            i = end + 1
+        elif c == ";":
+            end = text.find("\n", i)
+            i = len(text) if end < 0 else end
+        elif c == "(":
+            depth += 1
+            i += 1
+        elif c == ")":
+            depth -= 1
+            i += 1
+        elif c.isspace():
+            i += 1
+        else:
+            word = re.match(r"[^\s{}();]+", text[i:]).group(0)
+            i += len(word)
+            if depth:
+                continue
+            if word in RESULT_TOKENS:
+                result = word
+                break
+            word = re.sub(r"^\d+\.+", "", word)
+            if word and not word.startswith("$"):
+                moves.append(word)
+    return {"moves": moves, "comment": last_comment, "result": result, "comments": comments}
+
+
+def ending_kind(comment, result):
+    """The kind of ending named by xboard's or an engine's termination comment."""
+    text = comment.lower()
+    if result not in ("1-0", "0-1", "1/2-1/2"):
+        return "unfinished"
+    checks = [
+        ("time forfeit", ("on time", "time forfeit", "flag")),
+        ("illegal move", ("illegal", "invalid move")),
+        ("false claim", ("false",)),
+        ("crash", ("exit", "crash", "error writing", "disconnect", "terminated", "killed")),
+        ("stalemate", ("stalemate",)),
+        ("mate", ("mate",)),
+        ("repetition", ("repetition",)),
+        ("50 moves", ("50", "fifty")),
+        ("insufficient material", ("insufficient", "material", "bare king")),
+        ("resignation", ("resign",)),
+        ("adjudication", ("adjudicat", "long game")),
+        ("agreement", ("agree", "draw")),
+    ]
+    for kind, words in checks:
+        if any(word in text for word in words):
+            return kind
+    return "other"
+
+
+def engine_is_white(game, index):
+    """Whether xboard's first engine had White in the game of that 0-based index."""
+    try:
+        round_number = int(game["tags"].get("Round", index + 1))
+    except ValueError:
+        round_number = index + 1
+    return round_number % 2 == 1
+
+
+def engine_outcome(game, white):
+    """"win", "draw", "loss" for the engine, or None for an unfinished game."""
+    result = game["tags"].get("Result") or game.get("result")
+    if result == "1/2-1/2":
+        return "draw"
+    if result == "1-0":
+        return "win" if white else "loss"
+    if result == "0-1":
+        return "loss" if white else "win"
+    return None
+
+
+# ---- Reading the engine traffic ----
+
+
+def split_debug_by_game(text):
+    """The debug file cut at xboard's "New game (n)" lines: {game number: lines}."""
+    parts = {0: []}
+    current = 0
+    for line in text.splitlines():
+        found = re.match(r"New game \((\d+)\)", line)
+        if found:
+            current = int(found.group(1))
+            parts[current] = []
+        parts[current].append(line)
+    return parts
+
+
+def engine_traffic_problems(lines, slot="first"):
+    """What the engine in that slot did wrong in some debug lines, as (kind, line) pairs:
+    moves it refused from the front end, commands it did not know, moves out of turn,
+    a dead process."""
+    problems = []
+    said = re.compile(r"^\d+ <%s\s*: (.*)$" % slot)
+    for line in lines:
+        spoken = said.match(line)
+        if spoken:
+            words = spoken.group(1)
+            if words.startswith("Illegal move"):
+                problems.append(("refused a move", line))
+            elif words.startswith("Error"):
+                problems.append(("error line", line))
+            continue
+        lowered = line.lower()
+        if "out of turn" in lowered and slot in lowered:
+            problems.append(("moved out of turn", line))
+        elif ("error writing to %s" % slot) in lowered or ("%s chess program" % slot) in lowered:
+            problems.append(("process died", line))
+        elif slot in lowered and ("exited" in lowered or "crash" in lowered):
+            problems.append(("process died", line))
+    return problems
+
+
+# ---- Scoring ----
+
+
+def elo_estimate(wins, draws, losses):
+    """The Elo difference and its 95% margin from the score and its standard deviation.
+
+    Returns (elo, margin); elo is +/-inf for a score of 100% or 0%, margin None when the
+    games are too few to tell."""
+    games = wins + draws + losses
+    if games == 0:
+        return 0.0, None
+    score = (wins + 0.5 * draws) / games
+
+    def to_elo(s):
+        if s <= 0.0:
+            return -math.inf
+        if s >= 1.0:
+            return math.inf
+        return -400.0 * math.log10(1.0 / s - 1.0)
+
+    variance = (wins * (1.0 - score) ** 2 + draws * (0.5 - score) ** 2
+                + losses * (0.0 - score) ** 2) / games
+    error = math.sqrt(variance / games)
+    elo = to_elo(score)
+    if error == 0.0 or games < 2:
+        return elo, None
+    low = to_elo(score - 1.96 * error)
+    high = to_elo(score + 1.96 * error)
+    return elo, (high - low) / 2.0
+
+
+class MatchReport:
+    """Everything found about the engine in one or more finished matches."""
+
+    def __init__(self):
+        self.wins = self.draws = self.losses = 0
+        self.endings = {kind: 0 for kind in ENDING_KINDS}
+        self.time_forfeits = 0
+        self.illegal_moves = 0
+        self.false_claims = 0
+        self.crashes = 0
+        self.unfinished = 0
+        self.traffic = []  # (label, game number, kind, line)
+        self.failures = []  # engine faults, one text each
+        self.games = []  # (label, game number, engine colour, outcome, kind, comment)
+
+    def add_match(self, spec, pgn_text, debug_text, killed):
+        games = parse_pgn(pgn_text)
+        debug_parts = split_debug_by_game(debug_text)
+        for index, game in enumerate(games):
+            white = engine_is_white(game, index)
+            outcome = engine_outcome(game, white)
+            result = game["tags"].get("Result") or game.get("result")
+            kind = ending_kind(game["comment"], result)
+            number = index + 1
+            colour = "White" if white else "Black"
+            self.games.append((spec.label, number, colour, outcome, kind, game["comment"]))
+            self.endings[kind] += 1
+            if outcome == "win":
+                self.wins += 1
+            elif outcome == "draw":
+                self.draws += 1
+            elif outcome == "loss":
+                self.losses += 1
+            else:
+                self.unfinished += 1
+                self.failures.append("%s game %d: no result (%s)" % (spec.label, number, result))
+            if result in ("1-0", "0-1") and not game["comment"]:
+                self.failures.append("%s game %d: %s without a termination comment"
+                                     % (spec.label, number, result))
+            if outcome == "loss" and kind in ("time forfeit", "illegal move", "false claim",
+                                              "crash"):
+                if kind == "time forfeit":
+                    self.time_forfeits += 1
+                elif kind == "illegal move":
+                    self.illegal_moves += 1
+                elif kind == "false claim":
+                    self.false_claims += 1
+                else:
+                    self.crashes += 1
+                self.failures.append("%s game %d: Quillet (%s) lost by %s: {%s}"
+                                     % (spec.label, number, colour, kind, game["comment"]))
+        # Part 0 is the start-up before the first game.
+        for number in sorted(debug_parts):
+            for problem, line in engine_traffic_problems(debug_parts[number]):
+                self.traffic.append((spec.label, number, problem, line))
+                if problem != "error line":
+                    self.failures.append("%s game %d: Quillet %s: %s"
+                                         % (spec.label, number, problem, line.strip()))
+        missing = spec.games - len(games)
+        if missing > 0:
+            self.unfinished += missing
+            self.failures.append("%s: %d of %d games missing from the PGN%s"
+                                 % (spec.label, missing, spec.games,
+                                    " (xboard was stopped: hang)" if killed else ""))
+        elif killed:
+            self.failures.append("%s: xboard did not exit in time (hang)" % spec.label)
+
+    def print_summary(self, out=sys.stdout):
+        played = self.wins + self.draws + self.losses
+        score = self.wins + 0.5 * self.draws
+        print("Games: %d   Quillet: +%d =%d -%d   score %.1f/%d (%.1f%%)"
+              % (played, self.wins, self.draws, self.losses, score, played,
+                 100.0 * score / played if played else 0.0), file=out)
+        elo, margin = elo_estimate(self.wins, self.draws, self.losses)
+        if math.isinf(elo):
+            elo_text = "%sinf" % ("+" if elo > 0 else "-")
+        else:
+            elo_text = "%+.0f" % (elo + 0.0 if abs(elo) >= 0.5 else 0.0)
+        margin_text = "+/- %.0f (95%%)" % margin if margin is not None and not math.isinf(
+            margin) else "(margin unknown: too few games or a one-sided score)"
+        print("Elo difference: %s %s" % (elo_text, margin_text), file=out)
+        print("Endings:", file=out)
+        for kind in ENDING_KINDS:
+            if self.endings[kind]:
+                print("  %-22s %d" % (kind, self.endings[kind]), file=out)
+        print("Quillet time forfeits: %d   illegal moves: %d   false claims: %d   crashes: %d"
+              "   unfinished games: %d"
+              % (self.time_forfeits, self.illegal_moves, self.false_claims, self.crashes,
+                 self.unfinished), file=out)
+        for label, number, problem, line in self.traffic:
+            print("  %s game %d: %s: %s" % (label, number, problem, line.strip()), file=out)
+
+
+def run_matches(specs, out_dir, timeout, jobs=1, verbose=True):
+    """Runs the matches, at most jobs at a time, each killed after timeout seconds, and
+    returns the MatchReport. DISPLAY must be set."""
+    report = MatchReport()
+    pending = list(specs)
+    running = []
+    while pending or running:
+        while pending and len(running) < max(1, jobs):
+            spec = pending.pop(0)
+            process, pgn, debug, log = start_match(spec, out_dir)
+            if verbose:
+                print("started %s: %d games" % (spec.label, spec.games), flush=True)
+            running.append((spec, process, pgn, debug, time.monotonic() + timeout))
+        time.sleep(0.5)
+        for entry in list(running):
+            spec, process, pgn, debug, deadline = entry
+            if process.poll() is None and time.monotonic() < deadline:
+                continue
+            killed = wait_match(process, deadline)
+            running.remove(entry)
+            pgn_text = open(pgn, errors="replace").read() if os.path.exists(pgn) else ""
+            debug_text = open(debug, errors="replace").read() if os.path.exists(debug) else ""
+            report.add_match(spec, pgn_text, debug_text, killed)
+            if verbose:
+                print("finished %s%s" % (spec.label, " (killed)" if killed else ""), flush=True)
+    return report
+
+
+def main():
+    parser = argparse.ArgumentParser(
+        description="Plays Quillet against another xboard engine in xboard's match mode.")
+    parser.add_argument("--engine", default="quillet",
+                        help="Quillet's command (default: quillet on PATH)")
+    parser.add_argument("--engine-dir", help="Quillet's working directory (holds quillet.ini)")
+    parser.add_argument("--opponent", required=True, help="the other engine's command")
+    parser.add_argument("--opponent-dir", help="the other engine's working directory")
+    parser.add_argument("-n", "--games", type=int, default=10, help="games to play (10)")
+    parser.add_argument("--tc", default="0:10", help="base time, minutes[:seconds] (0:10)")
+    parser.add_argument("--inc", type=float, help="increment in seconds per move")
+    parser.add_argument("--mps", type=int, help="moves per period (without --inc)")
+    parser.add_argument("--st", type=float, help="fixed seconds per move instead of a clock")
+    parser.add_argument("--positions", help="FEN file; each position is played twice")
+    parser.add_argument("--ponder", action="store_true", help="let both engines ponder")
+    parser.add_argument("--draw-moves", type=int, default=0,
+                        help="xboard adjudicates a draw after this many moves (never)")
+    parser.add_argument("--out", help="directory for the PGN and debug files (a new one)")
+    parser.add_argument("--timeout", type=float,
+                        help="seconds after which xboard is stopped (estimated from the clock)")
+    parser.add_argument("--pause", type=int, default=1000, help="ms between games (1000)")
+    parser.add_argument("-v", "--verbose", action="store_true",
+                        help="list every game and the engine's error lines")
+    args = parser.parse_args()
+
+    engine_program = shlex.split(args.engine)[0]
+    opponent_program = shlex.split(args.opponent)[0]
+    lacking = missing_tools([engine_program, opponent_program])
+    if lacking:
+        print("match.py: not found: %s" % ", ".join(lacking), file=sys.stderr)
+        return 2
+    run_under_xvfb()
+
+    def absolute_command(command):
+        words = shlex.split(command)
+        words[0] = find_program(words[0])
+        return " ".join(shlex.quote(word) for word in words)
+
+    out_dir = os.path.abspath(args.out) if args.out else tempfile.mkdtemp(prefix="quillet-match-")
+    inc = args.inc if args.mps is None else None
+    spec = MatchSpec(absolute_command(args.engine), absolute_command(args.opponent),
+                     games=args.games, tc=args.tc, inc=inc, mps=args.mps, st=args.st,
+                     engine_dir=os.path.abspath(args.engine_dir) if args.engine_dir else None,
+                     opponent_dir=(os.path.abspath(args.opponent_dir)
+                                   if args.opponent_dir else None),
+                     positions=os.path.abspath(args.positions) if args.positions else None,
+                     ponder=args.ponder, draw_moves=args.draw_moves, pause_ms=args.pause,
+                     label="match")
+    timeout = args.timeout or args.games * (estimated_game_seconds(spec) + args.pause / 1000.0
+                                            + 15.0) + 60.0
+    report = run_matches([spec], out_dir, timeout, jobs=1, verbose=False)
+    if args.verbose:
+        for label, number, colour, outcome, kind, comment in report.games:
+            print("game %2d  Quillet %-5s  %-5s  %-22s {%s}"
+                  % (number, colour, outcome or "-", kind, comment))
+    report.print_summary()
+    for failure in report.failures:
+        print("FAULT: " + failure)
+    print("Games and engine traffic: %s" % out_dir)
+    return 0
+
+
+def estimated_game_seconds(spec):
+    """A generous bound on one game's length: both clocks used up over 120 moves."""
+    if spec.st is not None:
+        return 2 * 120 * spec.st
+    minutes, _, seconds = spec.tc.partition(":")
+    base = 60.0 * float(minutes) + (float(seconds) if seconds else 0.0)
+    if spec.inc is not None:
+        return 2 * (base + 120 * spec.inc)
+    periods = 120 // (spec.mps or 40) + 1
+    return 2 * base * periods
+
+
+if __name__ == "__main__":
+    sys.exit(main())
