@@ -216,11 +216,9 @@ void ep_moves(Writer &w, int side) {
     const int f = file_of(e);
     const int west = side == WHITE ? e + 7 : e - 9;
     const int east = side == WHITE ? e + 9 : e - 7;
-    if (f != 0 && west >= 0 && west < 64 && board_color[west] == side &&
-        board_kind[west] == PAWN)
+    if (f != 0 && west >= 0 && west < 64 && board_color[west] == side && board_kind[west] == PAWN)
         w.add_scored(west, e, MOVE_EP);
-    if (f != 7 && east >= 0 && east < 64 && board_color[east] == side &&
-        board_kind[east] == PAWN)
+    if (f != 7 && east >= 0 && east < 64 && board_color[east] == side && board_kind[east] == PAWN)
         w.add_scored(east, e, MOVE_EP);
 }
 

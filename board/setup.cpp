@@ -33,11 +33,10 @@ static const int INITIAL_COLOR[64] = {
 // Piece kind by letter ('a' = 0), the same for both cases; EMPTY for a letter that names no
 // piece.
 static const int LETTER_KIND[26] = {
-    EMPTY, BISHOP, EMPTY, EMPTY, EMPTY, EMPTY,  EMPTY, EMPTY, EMPTY, // a .. i
+    EMPTY, BISHOP, EMPTY, EMPTY, EMPTY,  EMPTY, EMPTY, EMPTY, EMPTY, // a .. i
     EMPTY, KING,   EMPTY, EMPTY, KNIGHT, EMPTY, PAWN,  QUEEN, ROOK,  // j .. r
-    EMPTY, EMPTY,  EMPTY, EMPTY, EMPTY, EMPTY,  EMPTY, EMPTY,        // s .. z
+    EMPTY, EMPTY,  EMPTY, EMPTY, EMPTY,  EMPTY, EMPTY, EMPTY,        // s .. z
 };
-static_assert(sizeof(LETTER_KIND) / sizeof(LETTER_KIND[0]) == 26, "one entry per letter");
 
 void fill_square_distance() {
     for (int a = 0; a < 64; a++) {
@@ -94,12 +93,23 @@ void new_game() {
 struct FenState {
     int kind[64];
     int color[64];
-    int side;        // WHITE, BLACK, or EMPTY when the side field named neither
-    int rights;      // CASTLE_* bits
-    int ep_square;   // as written in the text, before the plausibility test
+    int side;      // WHITE, BLACK, or EMPTY when the side field named neither
+    int rights;    // CASTLE_* bits
+    int ep_square; // as written in the text, before the plausibility test
     int king_square[2];
     int count[2][6];
 };
+
+// Piece kind of a letter of either case, or EMPTY for any other character.
+static int letter_kind(char c) {
+    if (c >= 'A' && c <= 'Z')
+        return LETTER_KIND[c - 'A'];
+    if (c >= 'a' && c <= 'z')
+        return LETTER_KIND[c - 'a'];
+    return EMPTY;
+}
+
+static int is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // The placement field: fills 64 squares or reports failure. On success *pos is the index of the
 // first character after the one that completed square 63.
@@ -119,22 +129,20 @@ static int parse_placement(const char *text, int *pos, FenState &fen) {
                 fen.kind[square] = EMPTY;
                 fen.color[square] = EMPTY;
             }
-        } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
-            int upper = c >= 'A' && c <= 'Z';
-            int kind = LETTER_KIND[upper ? c - 'A' : c - 'a'];
+        } else if (is_letter(c)) {
+            int kind = letter_kind(c);
             if (kind == EMPTY)
                 return 0; // a letter that names no piece
             fen.kind[square] = kind;
-            fen.color[square] = upper ? WHITE : BLACK;
+            fen.color[square] = c >= 'A' && c <= 'Z' ? WHITE : BLACK;
             square++;
         }
         // Anything else, the row slash among it, is skipped without advancing.
     }
-    // A 65th square: a run or a piece letter where the side field belongs ("b" is the side).
+    // A run or a piece letter where the side field belongs would be a 65th square; "b" is
+    // read as the side.
     char next = text[i];
-    if ((next >= '1' && next <= '8') ||
-        (next != 'b' && ((next >= 'A' && next <= 'Z') || (next >= 'a' && next <= 'z')) &&
-         LETTER_KIND[(next >= 'a' ? next - 'a' : next - 'A')] != EMPTY))
+    if ((next >= '1' && next <= '8') || (next != 'b' && letter_kind(next) != EMPTY))
         return 0;
     *pos = i;
     return 1;

@@ -33,8 +33,7 @@ static int castle_allowed(const CastleText &c) {
 }
 
 static int pawn_of(int square, int color) {
-    return square >= 0 && square < 64 && board_kind[square] == PAWN &&
-           board_color[square] == color;
+    return square >= 0 && square < 64 && board_kind[square] == PAWN && board_color[square] == color;
 }
 
 // The piece on from is examined only for the double push and en passant; castling looks at the

@@ -77,7 +77,7 @@ int is_attacked(const Position &pos, int square, int by_color);
 // 1 when the king of that colour is attacked.
 int in_check(const Position &pos, int color);
 
-// ---- Table values ----
+// ---- Table values (egbb/values.cpp) ----
 // One byte per position: CODE_DRAW for a draw (and, while a table is generated, for a
 // position not decided yet), CODE_ILLEGAL for a position that cannot occur or is not the
 // stored one of its symmetry class, otherwise 1 + the plies to mate with best play: odd plies
@@ -103,14 +103,14 @@ int plies_of_value(int value);
 // belong to White, those after the second k to Black. Man 2 has kind[0] and color[0], man 3
 // kind[1] and color[1]. The colour-reversed endings are answered by reversing the position.
 struct Ending {
-    char name[8];         // "kqkr": the file name without its extension
-    int men;              // 3 or 4
-    int kind[2];          // the men besides the kings
-    int color[2];         //
-    int has_pawns;        // 1: only the file mirror is used, 0: all eight symmetries
-    int identical;        // 1 when the two men have the same kind and colour
-    uint32_t piece_span;  // positions per king pair
-    uint32_t size;        // positions per side to move
+    char name[8];           // "kqkr": the file name without its extension
+    int men;                // 3 or 4
+    int kind[2];            // the men besides the kings
+    int color[2];           // and their colours
+    int has_pawns;          // 1: only the file mirror is used, 0: all eight symmetries
+    int identical;          // 1 when the two men have the same kind and colour
+    uint32_t piece_span;    // positions per king pair
+    uint32_t size;          // positions per side to move
     const uint8_t *data[2]; // the table of each side to move, null while none is loaded
 };
 
@@ -194,14 +194,14 @@ int generate_unmoves(const Position &pos, Position *previous);
 int ending_dependencies(int ending, int *dependencies);
 // Computes by retrograde analysis the tables of the wanted endings and of every ending they
 // lead into, using up to threads threads; writes each into dir (ending with its separator)
-// and leaves it in endings[].data. Progress lines go to log when it is not null. Returns 1
-// when every table was computed and written.
+// and leaves it in endings[].data (tables loaded before are released first). Progress lines
+// go to log when it is not null. Returns 1 when every table was computed and written.
 int generate_tables(const char *dir, const int *wanted, int wanted_count, int threads,
                     std::FILE *log);
 // Frees the tables generate_tables left in memory.
 void release_generated_tables();
 
-// ---- Scores for the engine (egbb/library.cpp) ----
+// ---- Scores for the engine (egbb/values.cpp, egbb/library.cpp) ----
 // The score answered for a decided position: beyond every static evaluation of a position of
 // four men, below the search's mate scores (beyond 9743), and lower for slower wins.
 constexpr int SCORE_WIN = 9000;

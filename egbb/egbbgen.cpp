@@ -62,8 +62,8 @@ int main(int argc, char **argv) {
         tables++;
         bytes += egbb::TABLE_HEADER_SIZE + 2ull * egbb::endings[i].size;
     }
-    std::printf("%d tables, %llu bytes (%.1f MiB) in %s, %.1f s with %d threads\n", tables,
-                bytes, static_cast<double>(bytes) / 1048576.0, dir.c_str(), seconds,
+    std::printf("%d tables, %llu bytes (%.1f MiB) in %s, %.1f s with %d threads\n", tables, bytes,
+                static_cast<double>(bytes) / 1048576.0, dir.c_str(), seconds,
                 threads > 0 ? threads : 1);
     egbb::release_generated_tables();
     return 0;

@@ -106,8 +106,9 @@ static void add_ending(int *count, const char *name) {
         ending.piece_span = static_cast<uint32_t>(values[0]);
     } else {
         ending.identical = ending.kind[0] == ending.kind[1] && ending.color[0] == ending.color[1];
-        ending.piece_span = ending.identical ? static_cast<uint32_t>(values[0] * (values[0] - 1) / 2)
-                                             : static_cast<uint32_t>(values[0] * values[1]);
+        ending.piece_span = ending.identical
+                                ? static_cast<uint32_t>(values[0] * (values[0] - 1) / 2)
+                                : static_cast<uint32_t>(values[0] * values[1]);
     }
     ending.size = ending.piece_span * (ending.has_pawns ? 1806u : 462u);
 }

@@ -53,8 +53,8 @@ MappedFile map_file(const char *file_name) {
         return mapped;
     struct stat status;
     if (fstat(file, &status) == 0 && status.st_size > 0) {
-        void *view = mmap(nullptr, static_cast<size_t>(status.st_size), PROT_READ, MAP_SHARED,
-                          file, 0);
+        void *view =
+            mmap(nullptr, static_cast<size_t>(status.st_size), PROT_READ, MAP_SHARED, file, 0);
         if (view != MAP_FAILED) {
             mapped.data = static_cast<const uint8_t *>(view);
             mapped.size = static_cast<size_t>(status.st_size);

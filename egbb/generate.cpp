@@ -28,7 +28,8 @@
 // its en-passant captures; when it has no other move only the captures count. A position
 // with such a double push (only four-man endings with a pawn on each side have any) is kept
 // out of the counting scheme and is instead re-evaluated from its recorded successors at
-// every step.
+// every step. A caller always probes a position as having no en-passant right: right after a
+// double push the answer ignores the capture the opponent may have.
 #include "egbb/egbb.h"
 
 #include <algorithm>
@@ -52,9 +53,9 @@ static constexpr uint8_t EXIT_DRAW = 1;
 enum SuccessorType { SUCCESSOR_EXIT, SUCCESSOR_TABLE, SUCCESSOR_DOUBLE_PUSH };
 struct Successor {
     int type;
-    int value;        // exit: the mover's value; double push: the opponent's best capture
+    int value;         // exit: the mover's value; double push: the opponent's best capture
     int captures_only; // double push: the opponent has no move but en passant
-    uint32_t index;   // table and double push: the successor's index
+    uint32_t index;    // table and double push: the successor's index
 };
 struct Reevaluated {
     uint32_t index;
@@ -79,9 +80,7 @@ struct Generation {
 // The tables the generator computed, owned until release_generated_tables.
 static std::unique_ptr<uint8_t[]> generated[ENDING_COUNT][2];
 
-static int exit_byte(int value) {
-    return value == 0 ? EXIT_DRAW : 2 + plies_of_value(value);
-}
+static int exit_byte(int value) { return value == 0 ? EXIT_DRAW : 2 + plies_of_value(value); }
 
 static int exit_value(int byte) {
     if (byte == EXIT_DRAW)
@@ -139,9 +138,9 @@ static void record_successors(Generation &g, int side, uint32_t index, const Pos
             g.horizon = std::max(g.horizon, plies_of_value(successor.value));
         } else {
             successor.index = static_cast<uint32_t>(successor_index(ending, next));
-            if (moves[i].double_push && en_passant_reply(ending, next, moves[i].to,
-                                                         &successor.value,
-                                                         &successor.captures_only)) {
+            if (moves[i].double_push &&
+                en_passant_reply(ending, next, moves[i].to, &successor.value,
+                                 &successor.captures_only)) {
                 successor.type = SUCCESSOR_DOUBLE_PUSH;
                 g.horizon = std::max(g.horizon, plies_of_value(successor.value) + 1);
             }
@@ -235,7 +234,8 @@ static void visit_predecessors(Generation &g, int step, std::vector<uint32_t> *d
                     reached[reached_count++] = static_cast<uint32_t>(before);
             }
             std::sort(reached, reached + reached_count);
-            reached_count = static_cast<int>(std::unique(reached, reached + reached_count) - reached);
+            reached_count =
+                static_cast<int>(std::unique(reached, reached + reached_count) - reached);
             for (int i = 0; i < reached_count; i++) {
                 uint32_t before = reached[i];
                 if (g.code[mover][before] != CODE_DRAW || g.open[mover][before] == REEVALUATED)
@@ -271,8 +271,8 @@ static void visit_exit_bucket(Generation &g, int step, std::vector<uint32_t> *de
 }
 
 // The value of one recorded successor for the mover, or 0 in *known when not yet decided.
-static int recorded_value(const Generation &g, int opponent, const Successor &successor,
-                          int step, int *known) {
+static int recorded_value(const Generation &g, int opponent, const Successor &successor, int step,
+                          int *known) {
     *known = 1;
     if (successor.type == SUCCESSOR_EXIT)
         return successor.value;
@@ -301,8 +301,8 @@ static void reevaluate(Generation &g, int step, std::vector<uint32_t> *decided) 
             int best = -VALUE_MATE - 1, all_known = 1;
             for (uint32_t i = 0; i < entry.count; i++) {
                 int known;
-                int value = recorded_value(g, 1 - side, g.successors[side][entry.first + i],
-                                           step, &known);
+                int value =
+                    recorded_value(g, 1 - side, g.successors[side][entry.first + i], step, &known);
                 if (known)
                     best = std::max(best, value);
                 else

@@ -33,9 +33,9 @@ static uint64_t step_targets(int square, const int (*steps)[2], int count) {
 }
 
 static void init_steps() {
-    static const int KING_STEPS[8][2] = {{1, 0},  {-1, 0}, {0, 1},  {0, -1},
-                                         {1, 1},  {1, -1}, {-1, 1}, {-1, -1}};
-    static const int KNIGHT_STEPS[8][2] = {{1, 2},  {2, 1},  {2, -1}, {1, -2},
+    static const int KING_STEPS[8][2] = {{1, 0}, {-1, 0}, {0, 1},  {0, -1},
+                                         {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+    static const int KNIGHT_STEPS[8][2] = {{1, 2},   {2, 1},   {2, -1}, {1, -2},
                                            {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
     static const int WHITE_PAWN_STEPS[2][2] = {{-1, 1}, {1, 1}};
     static const int BLACK_PAWN_STEPS[2][2] = {{-1, -1}, {1, -1}};

@@ -1,6 +1,6 @@
 // The two functions the engine finds in the loaded library: load_egbb maps the tables of a
-// directory, probe_egbb answers a position in the engine's argument codes with a score.
-//
+// directory, probe_egbb answers a position in the engine's argument codes with a score
+// (score_of_code tells which).
 #include "egbb/egbb.h"
 
 #include <cstring>
@@ -61,6 +61,13 @@ static int probe_arguments(int side, int white_king, int black_king, int piece1,
         return NO_ANSWER;
     return score_of_code(code);
 }
+
+// Releases the mapped tables when the engine closes the library, so that loading it again
+// does not map them twice.
+struct TablesReleasedAtClose {
+    ~TablesReleasedAtClose() { unload_table_files(); }
+};
+static TablesReleasedAtClose tables_released_at_close;
 
 } // namespace egbb
 

@@ -232,14 +232,22 @@ static int cmd_ping(const char *line, const char *args) {
 }
 
 // The four fields are joined with nothing between them, the form load_fen reads. A position
-// load_fen refuses leaves the previous one in place.
+// load_fen refuses leaves the previous one in place. load_fen gives the engine the side not to
+// move, but an engine in force mode stays there: the front end sends "force" before
+// "setboard", then the opponent's move if it is to move, and only then "go"; taking a side here
+// would make the engine answer that move at once and play again for the other side on "go".
 static int cmd_setboard(const char *, const char *args) {
     char field[4][FEN_FIELD_SIZE] = {{0}};
     std::sscanf(args, "%255s %255s %255s %255s", field[0], field[1], field[2], field[3]);
     char fen[FEN_TEXT_SIZE];
     std::snprintf(fen, sizeof fen, "%s%s%s%s", field[0], field[1], field[2], field[3]);
-    if (!load_fen(fen))
+    int in_force_mode = engine_side == EMPTY;
+    if (!load_fen(fen)) {
         std::printf("tellusererror Illegal position\n");
+        return 1;
+    }
+    if (in_force_mode)
+        engine_side = EMPTY;
     return 1;
 }
 

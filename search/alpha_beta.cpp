@@ -39,8 +39,8 @@ static int capture_extension(int family) {
     int captured = history_stack[history_count - 1].captured;
     if (captured < KNIGHT || captured > QUEEN)
         return 0;
-    int total = piece_material[WHITE] + piece_material[BLACK] + pawn_material[WHITE] +
-                pawn_material[BLACK];
+    int total =
+        piece_material[WHITE] + piece_material[BLACK] + pawn_material[WHITE] + pawn_material[BLACK];
     if (total >= ENDGAME_MATERIAL || piece_material[WHITE] != 0 || piece_material[BLACK] != 0)
         return 0;
     if (family == GAME_SEARCH && captured >= ROOK)
@@ -75,8 +75,8 @@ static void unmake_null_move(const NullMoveUndo &undo) {
 
 // Remaining depth of the null-move search below a node of the given depth.
 static int null_move_search_depth(int depth) {
-    int total = piece_material[WHITE] + piece_material[BLACK] + pawn_material[WHITE] +
-                pawn_material[BLACK];
+    int total =
+        piece_material[WHITE] + piece_material[BLACK] + pawn_material[WHITE] + pawn_material[BLACK];
     int reduced = depth - 3;
     if (depth > 6)
         reduced -= 1;
@@ -146,9 +146,10 @@ int full_width_node(int family, int alpha, int beta, int depth, int allow_null) 
             if (depth < NULL_VERIFY_DEPTH || piece_material[side_to_move] > NULL_TRUST_MATERIAL)
                 return beta;
             null_move_depth = depth - NULL_VERIFY_REDUCTION;
-            int verified = family == PONDER_SEARCH
-                               ? ponder_verification_search(alpha, beta, depth - NULL_VERIFY_REDUCTION)
-                               : verification_search(alpha, beta, depth - NULL_VERIFY_REDUCTION);
+            int verified =
+                family == PONDER_SEARCH
+                    ? ponder_verification_search(alpha, beta, depth - NULL_VERIFY_REDUCTION)
+                    : verification_search(alpha, beta, depth - NULL_VERIFY_REDUCTION);
             if (verified >= beta)
                 return beta;
         }

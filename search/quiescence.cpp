@@ -6,8 +6,8 @@
 
 // Capture value by the kind on the target square before the move; EMPTY (an en-passant
 // capture) counts nothing, and a king is never too cheap to take.
-static const int piece_value[7] = {VALUE_PAWN, VALUE_KNIGHT, VALUE_BISHOP, VALUE_ROOK,
-                                   VALUE_QUEEN, MATE, 0};
+static const int piece_value[7] = {
+    VALUE_PAWN, VALUE_KNIGHT, VALUE_BISHOP, VALUE_ROOK, VALUE_QUEEN, MATE, 0};
 
 // Material at or below which no capture is pruned by its value.
 constexpr int PRUNING_MATERIAL = 2500;
@@ -36,8 +36,8 @@ int capture_node(int family, int alpha, int beta) {
 
     // 7.-8. material pruning: what must still be won to get above best, with a margin
     int threshold = 0;
-    int total = piece_material[WHITE] + piece_material[BLACK] + pawn_material[WHITE] +
-                pawn_material[BLACK];
+    int total =
+        piece_material[WHITE] + piece_material[BLACK] + pawn_material[WHITE] + pawn_material[BLACK];
     if (total > PRUNING_MATERIAL) {
         int us = side_to_move;
         int them = opponent(us);

@@ -113,7 +113,7 @@ int alpha_beta(int alpha, int beta, int depth, int allow_null);
 int verification_search(int alpha, int beta, int depth);
 int quiescence(int alpha, int beta);
 
-// ---- Ponder search (search/ponder.cpp) ----
+// ---- Ponder search (search/ponder.cpp; ponder_quiescence beside quiescence) ----
 Move ponder(int depth_limit);
 int ponder_alpha_beta(int alpha, int beta, int depth, int allow_null);
 int ponder_verification_search(int alpha, int beta, int depth);

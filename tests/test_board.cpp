@@ -65,7 +65,8 @@ TEST_F(BoardTest, KeyTablesFollowTheLaggedFibonacciRecurrence) {
     uint64_t wide = rand64();
     draws.push_back(next);
     n = draws.size();
-    EXPECT_EQ(static_cast<uint32_t>(wide >> 32), static_cast<uint32_t>(draws[n - 55] + draws[n - 24]));
+    EXPECT_EQ(static_cast<uint32_t>(wide >> 32),
+              static_cast<uint32_t>(draws[n - 55] + draws[n - 24]));
 
     // All keys differ, and a second init_keys (which reseeds) gives the same tables again.
     EXPECT_EQ(std::set<uint64_t>(keys.begin(), keys.end()).size(), keys.size());
@@ -206,19 +207,19 @@ TEST_F(BoardTest, SideFieldNamingNoColourKeepsThePreviousSides) {
 TEST_F(BoardTest, LoadFenRefusesTextsThatAreNoPlayablePosition) {
     const char *refused[] = {
         "",
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN",       // too few squares
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN",        // too few squares
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN2wKQkq-", // a run past square 63
-        "rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNRw-",    // "9" is skipped: one row short
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRPw-",   // a 65th square
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR1w-",   // a 65th square
-        "rnbqkbnr/ppppxppp/8/8/8/8/PPPPPPPP/RNBQKBNRw-",    // no such piece letter
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQQBNRw-",    // no white king
-        "rnbqkbnr/pppppppp/8/8/8/3K4/PPPPPPPP/RNBQKBNRw-",  // two white kings
-        "rnbqqbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRw-",    // no black king
-        "Pnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRw-",    // pawn on the last rank
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/pNBQKBNRw-",    // pawn on the first rank
-        "4k3/8/8/8/8/8/8/4K2rb-",                           // White in check, Black to move
-        "4k3/4R3/8/8/8/8/8/4K3w-",                          // Black in check, White to move
+        "rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNRw-",     // "9" is skipped: one row short
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRPw-",    // a 65th square
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR1w-",    // a 65th square
+        "rnbqkbnr/ppppxppp/8/8/8/8/PPPPPPPP/RNBQKBNRw-",     // no such piece letter
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQQBNRw-",     // no white king
+        "rnbqkbnr/pppppppp/8/8/8/3K4/PPPPPPPP/RNBQKBNRw-",   // two white kings
+        "rnbqqbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRw-",     // no black king
+        "Pnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRw-",     // pawn on the last rank
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/pNBQKBNRw-",     // pawn on the first rank
+        "4k3/8/8/8/8/8/8/4K2rb-",                            // White in check, Black to move
+        "4k3/4R3/8/8/8/8/8/4K3w-",                           // Black in check, White to move
     };
     HashEntry *saved_hash = hash_table;
     uint32_t saved_hash_entries = hash_entries;
@@ -258,14 +259,14 @@ TEST_F(BoardTest, EnPassantFieldMustNameAJustPassedSquare) {
         {"4k3/8/8/8/4P3/8/8/4K3 b - e3", 44},
         {"4k3/8/8/3pP3/8/8/8/4K3 w - d6", 19},
         {"4k3/8/8/8/4P3/8/8/4K3 b - -", NO_SQUARE},
-        {"4k3/8/8/8/4P3/8/8/4K3 b - z3", NO_SQUARE},  // no such file
-        {"4k3/8/8/8/4P3/8/8/4K3 b - e9", NO_SQUARE},  // no such rank
-        {"4k3/8/8/8/4P3/8/8/4K3 b - e", NO_SQUARE},   // cut short
-        {"4k3/8/8/8/4P3/8/8/4K3 w - e3", NO_SQUARE},  // White pushed but White is to move
-        {"4k3/8/8/3pP3/8/8/8/4K3 b - d6", NO_SQUARE}, // Black pushed but Black is to move
-        {"4k3/8/8/8/4P3/8/8/4K3 b - e4", NO_SQUARE},  // the pawn's own square
-        {"4k3/8/8/8/4P3/8/8/4K3 b - d3", NO_SQUARE},  // no pawn in front
-        {"4k3/8/8/8/4p3/8/8/4K3 b - e3", NO_SQUARE},  // the pawn in front is Black's
+        {"4k3/8/8/8/4P3/8/8/4K3 b - z3", NO_SQUARE},   // no such file
+        {"4k3/8/8/8/4P3/8/8/4K3 b - e9", NO_SQUARE},   // no such rank
+        {"4k3/8/8/8/4P3/8/8/4K3 b - e", NO_SQUARE},    // cut short
+        {"4k3/8/8/8/4P3/8/8/4K3 w - e3", NO_SQUARE},   // White pushed but White is to move
+        {"4k3/8/8/3pP3/8/8/8/4K3 b - d6", NO_SQUARE},  // Black pushed but Black is to move
+        {"4k3/8/8/8/4P3/8/8/4K3 b - e4", NO_SQUARE},   // the pawn's own square
+        {"4k3/8/8/8/4P3/8/8/4K3 b - d3", NO_SQUARE},   // no pawn in front
+        {"4k3/8/8/8/4p3/8/8/4K3 b - e3", NO_SQUARE},   // the pawn in front is Black's
         {"4k3/8/8/8/4P3/4N3/8/4K3 b - e3", NO_SQUARE}, // the passed square is occupied
         {"4k3/8/8/8/4P3/8/4N3/4K3 b - e3", NO_SQUARE}, // the origin square is occupied
         {"4k3/8/8/8/P7/8/8/4K3 b - a3", 40},

@@ -203,9 +203,8 @@ TEST_F(BoardTest, PromotionOrderAndScores) {
     for (int i = 0; i < count; i++)
         if (moves[i].from == sq("d2"))
             pawn_moves.push_back(move_name(moves[i]));
-    const std::vector<std::string> black = {"d2c1q", "d2c1r", "d2c1b", "d2c1n",
-                                            "d2e1q", "d2e1r", "d2e1b", "d2e1n",
-                                            "d2d1q", "d2d1r", "d2d1b", "d2d1n"};
+    const std::vector<std::string> black = {"d2c1q", "d2c1r", "d2c1b", "d2c1n", "d2e1q", "d2e1r",
+                                            "d2e1b", "d2e1n", "d2d1q", "d2d1r", "d2d1b", "d2d1n"};
     EXPECT_EQ(pawn_moves, black);
 }
 
@@ -253,27 +252,30 @@ TEST_F(BoardTest, PieceOrderAndBoardEdges) {
     };
     const Case cases[] = {
         // King steps: west, east, north, south, north-west, north-east, south-west, south-east.
-        {"4k3/8/8/8/8/8/p1b5/nK6 w - -", "b1",
+        {"4k3/8/8/8/8/8/p1b5/nK6 w - -",
+         "b1",
          {"b1a1", "b1c1", "b1b2", "b1a2", "b1c2"},
          {"b1a1", "b1a2", "b1c2"}},
-        {"4k3/8/8/3K4/8/8/8/8 w - -", "d5",
+        {"4k3/8/8/3K4/8/8/8/8 w - -",
+         "d5",
          {"d5c5", "d5e5", "d5d6", "d5d4", "d5c6", "d5e6", "d5c4", "d5e4"},
          {}},
-        {"4k3/8/8/8/8/8/8/R3K3 w - -", "a1",
+        {"4k3/8/8/8/8/8/8/R3K3 w - -",
+         "a1",
          {"a1b1", "a1c1", "a1d1", "a1a2", "a1a3", "a1a4", "a1a5", "a1a6", "a1a7", "a1a8"},
          {}},
-        {"4k3/8/8/8/7B/8/8/4K3 w - -", "h4",
-         {"h4g5", "h4f6", "h4e7", "h4d8", "h4g3", "h4f2"},
-         {}},
+        {"4k3/8/8/8/7B/8/8/4K3 w - -", "h4", {"h4g5", "h4f6", "h4e7", "h4d8", "h4g3", "h4f2"}, {}},
         // Knight jumps: -6, -10, -15, -17, +6, +10, +15, +17.
-        {"4k3/8/8/3p4/1N6/8/8/4K3 w - -", "b4",
+        {"4k3/8/8/3p4/1N6/8/8/4K3 w - -",
+         "b4",
          {"b4d5", "b4c6", "b4a6", "b4d3", "b4a2", "b4c2"},
          {"b4d5"}},
         {"4k3/8/8/8/8/8/8/4K2N w - -", "h1", {"h1f2", "h1g3"}, {}},
         // Queen: the bishop's slides, then the rook's; captures end a slide.
-        {"4k3/8/8/8/8/1p6/1Qp5/1n2K3 w - -", "b2",
-         {"b2a3", "b2c3", "b2d4", "b2e5", "b2f6", "b2g7", "b2h8", "b2c1", "b2a1", "b2a2",
-          "b2c2", "b2b3", "b2b1"},
+        {"4k3/8/8/8/8/1p6/1Qp5/1n2K3 w - -",
+         "b2",
+         {"b2a3", "b2c3", "b2d4", "b2e5", "b2f6", "b2g7", "b2h8", "b2c1", "b2a1", "b2a2", "b2c2",
+          "b2b3", "b2b1"},
          {"b2c2", "b2b3", "b2b1"}},
     };
     for (const Case &c : cases) {

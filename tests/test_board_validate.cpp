@@ -3,9 +3,7 @@
 
 namespace {
 
-int type_of_text(const char *text) {
-    return special_move_type(sq(text), sq(text + 2), text);
-}
+int type_of_text(const char *text) { return special_move_type(sq(text), sq(text + 2), text); }
 
 TEST_F(BoardTest, SpecialMoveTypeFromText) {
     struct Case {
@@ -19,7 +17,7 @@ TEST_F(BoardTest, SpecialMoveTypeFromText) {
         {START_FEN, "e7e5", MOVE_DOUBLE}, // the side to move is not looked at
         {START_FEN, "e2e3", MOVE_NONE},
         {START_FEN, "g1f3", MOVE_NONE},
-        {START_FEN, "e2d4", MOVE_DOUBLE}, // file letters are not compared
+        {START_FEN, "e2d4", MOVE_DOUBLE},                     // file letters are not compared
         {"4k3/8/8/8/4p3/8/4P3/4K3 w - -", "e2e4", MOVE_NONE}, // e4 occupied
         {"4k3/8/8/8/8/4p3/4P3/4K3 w - -", "e2e4", MOVE_NONE}, // e3 occupied
         {"4k3/4p3/8/4P3/8/8/8/4K3 b - -", "e7e5", MOVE_NONE}, // e5 occupied

@@ -58,11 +58,9 @@ const SanCase SAN_CASES[] = {
      "e2e4e7e5g1f3b8c6f1c4f8c5e1g1g8f6d2d3d7d6c1g5c8g4b1c3d8d7d1d2e8c8"},
     {"castling written with zeros", "1. e4 e5 2. Nf3 Nf6 3. Bc4 Bc5 4. 0-0 0-0 *",
      "e2e4e7e5g1f3g8f6f1c4f8c5e1g1e8g8"},
-    {"promotion with capture",
-     "1. e4 d5 2. exd5 c6 3. dxc6 Nf6 4. cxb7 Nbd7 5. bxa8=Q *",
+    {"promotion with capture", "1. e4 d5 2. exd5 c6 3. dxc6 Nf6 4. cxb7 Nbd7 5. bxa8=Q *",
      "e2e4d7d5e4d5c7c6d5c6g8f6c6b7b8d7b7a8q"},
-    {"under-promotion without '='",
-     "1. e4 d5 2. exd5 c6 3. dxc6 Nf6 4. cxb7 Nbd7 5. bxc8N *",
+    {"under-promotion without '='", "1. e4 d5 2. exd5 c6 3. dxc6 Nf6 4. cxb7 Nbd7 5. bxc8N *",
      "e2e4d7d5e4d5c7c6d5c6g8f6c6b7b8d7b7c8n"},
     {"knights told apart by rank 2", "1. Nf3 Nf6 2. Nd4 Nc6 3. d3 e6 4. Nd2 Be7 5. N2f3 *",
      "g1f3g8f6f3d4b8c6d2d3e7e6b1d2f8e7d2f3"},
@@ -89,8 +87,7 @@ const SanCase SAN_CASES[] = {
      "1. e4 {best by test} e5 (1... c5 2. Nf3 (2. c3 d5) d6) 2. Nf3 ; the main line\n"
      "Nc6 {a comment (with parentheses; and a semicolon)} (2... d6 {Philidor}) *",
      "e2e4e7e5g1f3b8c6"},
-    {"move numbers glued and with three dots", "1.e4 1...e5 2.Nf3 2... Nc6 *",
-     "e2e4e7e5g1f3b8c6"},
+    {"move numbers glued and with three dots", "1.e4 1...e5 2.Nf3 2... Nc6 *", "e2e4e7e5g1f3b8c6"},
     {"pawn letter and colon captures", "1. Pe4 d5 2. e4:d5 *", "e2e4d7d5e4d5"},
 };
 
@@ -145,8 +142,7 @@ TEST(BookBuilderSan, AmbiguousOrImpossibleMovesAreRefused) {
 std::string long_game(int cycles = 10) {
     std::string text;
     for (int i = 0; i < cycles; i++)
-        text += std::to_string(2 * i + 1) + ". Nf3 Nf6 " + std::to_string(2 * i + 2) +
-                ". Ng1 Ng8 ";
+        text += std::to_string(2 * i + 1) + ". Nf3 Nf6 " + std::to_string(2 * i + 2) + ". Ng1 Ng8 ";
     return text + "1/2-1/2\n";
 }
 
@@ -280,9 +276,11 @@ TEST(BookBuilderErrors, MissingFileAndBadOptions) {
     EXPECT_EQ(missing.out, "e2e4\n");
     EXPECT_NE(missing.err.find("cannot read absent.pgn"), std::string::npos) << missing.err;
 
-    const std::vector<std::vector<std::string>> bad = {
-        {}, {"-n", "0", "good.pgn"}, {"--for", "red", "good.pgn"},
-        {"--result", "2-0", "good.pgn"}, {"--frobnicate", "good.pgn"}};
+    const std::vector<std::vector<std::string>> bad = {{},
+                                                       {"-n", "0", "good.pgn"},
+                                                       {"--for", "red", "good.pgn"},
+                                                       {"--result", "2-0", "good.pgn"},
+                                                       {"--frobnicate", "good.pgn"}};
     for (const auto &args : bad) {
         ToolRun run = run_book(dir, args);
         EXPECT_EQ(run.status, 2);

@@ -79,9 +79,10 @@ const SessionCase SESSIONS[] = {
     {"mate by Black, then force mode and a forgotten history",
      "new\nforce\n" + FOOLS_MATE + "undo\nd8h4\nping 2\n",
      NO_BOOK + "0-1 {Black mates}\nIllegal move: d8h4\n0-1 {Black mates}\npong 2\n"},
+    // "new" gives the engine a side, which setboard turns to the side not to move (Black).
     {"mate by White against the engine: it stops playing",
-     "setboard 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1\na1a8\nremove\nundo\nping 3\n",
-     "1-0 {White mates}\npong 3\n"},
+     "new\nsetboard 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1\na1a8\nremove\nundo\nping 3\n",
+     NO_BOOK + "1-0 {White mates}\npong 3\n"},
     {"stalemate", "setboard k7/8/1K6/8/8/8/8/2Q5 w - - 0 1\nc1c7\na8b8\nping 4\n",
      "1/2-1/2 {Stalemate}\nIllegal move: a8b8\n1/2-1/2 {Stalemate}\npong 4\n"},
     {"repetition on the third occurrence only",
@@ -437,7 +438,7 @@ TEST(ProtocolEngine, EngineAnswersForTheSideNotToMoveAfterSetboard) {
     };
     for (const auto &c : cases) {
         EngineProcess engine(empty_dir());
-        engine.send(std::string("xboard\nsetboard ") + c.fen + "\nsd 2\nping 1");
+        engine.send(std::string("xboard\nnew\nsetboard ") + c.fen + "\nsd 2\nping 1");
         ASSERT_TRUE(engine.wait_for("pong 1\n", 30000)) << engine.output();
         EXPECT_FALSE(std::regex_search(engine.output(), MOVE_LINE)) << "the engine waits";
         engine.send(c.opponent_move);
@@ -446,6 +447,64 @@ TEST(ProtocolEngine, EngineAnswersForTheSideNotToMoveAfterSetboard) {
         engine.send("force\nquit");
         EXPECT_EQ(engine.finish(), 0);
     }
+}
+
+// What a real front end sends for a game from a set-up position: the reset block ends in force
+// mode, which "setboard" keeps; the opponent's move comes first and only "go" starts the engine.
+const std::string RESET_BLOCK = "new\nrandom\nlevel 40 0:20 0\npost\nhard\neasy\nforce\n";
+const std::string XBOARD_START = "xboard\nprotover 2\naccepted done\naccepted sigint\n"
+                                 "accepted sigterm\naccepted setboard\naccepted draw\n"
+                                 "accepted colors\naccepted myname\naccepted done\n";
+
+std::vector<std::string> sent_moves(const std::string &output) {
+    std::vector<std::string> moves;
+    std::regex move_pattern("(^|\n)move ([a-h][1-8][a-h][1-8][qrbn]?)");
+    for (std::sregex_iterator it(output.begin(), output.end(), move_pattern), end; it != end; ++it)
+        moves.push_back((*it)[2]);
+    return moves;
+}
+
+TEST(ProtocolEngine, SetupGameAsTheFrontEndSendsIt) {
+    const char *fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 5 1";
+    EngineProcess engine(empty_dir());
+    engine.send(XBOARD_START + RESET_BLOCK + RESET_BLOCK + "setboard " + fen +
+                "\ncomputer\ntime 1000\notim 964\nf6e4\nping 1");
+    ASSERT_TRUE(engine.wait_for("pong 1\n", 30000)) << engine.output();
+    EXPECT_TRUE(sent_moves(engine.output()).empty()) << "force mode holds until go";
+    engine.send("go");
+    ASSERT_TRUE(wait_for_pattern(engine, MOVE_LINE, 60000)) << engine.output();
+    engine.send("ping 2");
+    ASSERT_TRUE(engine.wait_for("pong 2\n", 30000)) << engine.output();
+    std::vector<std::string> moves = sent_moves(engine.output());
+    ASSERT_EQ(moves.size(), 1u) << engine.output();
+    EXPECT_EQ(engine.output().find("Illegal"), std::string::npos) << engine.output();
+    // The engine's move is White's, in the position after f6e4.
+    init_keys();
+    ASSERT_EQ(load_fen("r1bqkb1r/pppp1ppp/2n5/4p3/2B1n3/5N2/PPPP1PPP/RNBQK2Rw KQkq-"), 1);
+    EXPECT_EQ(board_color[(moves[0][0] - 'a') + 8 * (8 - (moves[0][1] - '0'))], WHITE);
+    engine.send("force\nquit");
+    EXPECT_EQ(engine.finish(), 0);
+}
+
+TEST(ProtocolEngine, GameAsTheFrontEndSendsIt) {
+    EngineProcess engine(empty_dir());
+    // Engine Black: White's first move arrives in force mode, then "go"; later moves come bare.
+    engine.send(XBOARD_START + RESET_BLOCK + RESET_BLOCK +
+                "computer\ntime 500\notim 499\nd2d4\ngo");
+    ASSERT_TRUE(wait_for_pattern(engine, MOVE_LINE, 60000)) << engine.output();
+    std::vector<std::string> moves = sent_moves(engine.output());
+    ASSERT_EQ(moves.size(), 1u);
+    // A reply that is legal whatever Black played: a knight move of White.
+    engine.send("time 480\notim 470\ng1f3");
+    for (int waited = 0; waited < 60000 && sent_moves(engine.output()).size() < 2; waited += 100)
+        engine.wait_for("\x01 never printed", 100);
+    engine.send("force\nping 3");
+    ASSERT_TRUE(engine.wait_for("pong 3\n", 30000)) << engine.output();
+    EXPECT_EQ(sent_moves(engine.output()).size(), 2u) << engine.output();
+    EXPECT_EQ(engine.output().find("Illegal"), std::string::npos) << engine.output();
+    EXPECT_EQ(engine.output().find("Error"), std::string::npos) << engine.output();
+    engine.send("quit");
+    EXPECT_EQ(engine.finish(), 0);
 }
 
 TEST(ProtocolEngine, EnginesMatingMoveIsFollowedByTheResult) {
@@ -460,13 +519,20 @@ TEST(ProtocolEngine, EnginesMatingMoveIsFollowedByTheResult) {
 
 TEST(ProtocolEngine, AnalyzeSearchesUntilALineArrivesAndPlaysNothing) {
     EngineProcess engine(empty_dir());
-    engine.send("xboard\nnew\nforce\ne2e4\nanalyze");
+    const std::string reset = "new\nrandom\nlevel 40 5 0\npost\nhard\neasy\n";
+    engine.send(XBOARD_START + reset + reset + "force\ne2e4\nanalyze");
     EXPECT_TRUE(wait_for_pattern(engine, THINKING_LINE, 60000)) << engine.output();
-    engine.send(".\ne7e5\nping 1");
+    // The status requests and the leave request are words the loop does not know; the moves
+    // made during analysis are played in force mode.
+    engine.send(".\n.\ne7e5\n.\nexit\nforce\n.\nping 1");
     ASSERT_TRUE(engine.wait_for("pong 1\n", 60000)) << engine.output();
     std::string output = engine.output();
-    EXPECT_NE(output.find("Error (unknown command): .\npong 1\n"), std::string::npos) << output;
-    EXPECT_FALSE(std::regex_search(output, MOVE_LINE)) << output;
+    EXPECT_NE(output.find("Error (unknown command): .\nError (unknown command): .\n"
+                          "Error (unknown command): .\nError (unknown command): exit\n"
+                          "Error (unknown command): .\npong 1\n"),
+              std::string::npos)
+        << output;
+    EXPECT_TRUE(sent_moves(output).empty()) << output;
     engine.send("quit");
     EXPECT_EQ(engine.finish(), 0);
 }
@@ -630,7 +696,11 @@ TEST_F(CommandLoopTest, RefusedSetboardKeepsThePosition) {
     EXPECT_EQ(history_count, 1);
     EXPECT_EQ(from_start_position, 1);
 
+    // In force mode the engine stays out of the game; otherwise it takes the side not to move.
     run_loop("setboard 4k3/8/8/8/8/8/8/4K2R b K - 0 1\n");
+    EXPECT_EQ(side_to_move, BLACK);
+    EXPECT_EQ(engine_side, EMPTY);
+    run_loop("new\nsetboard 4k3/8/8/8/8/8/8/4K2R b K - 0 1\n");
     EXPECT_EQ(side_to_move, BLACK);
     EXPECT_EQ(engine_side, WHITE);
     EXPECT_EQ(castle_rights, CASTLE_WK);

@@ -33,6 +33,8 @@ TEST_F(Search, FindsMatesScoredByTheirDistanceFromTheRoot) {
         // mate in two and in three
         {"r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq -", 4, "d5f6", MATE - 3},
         {"r1b3kr/ppp1Bp1p/1b6/n2P4/2p3q1/2Q2N2/P4PPP/RN2R1K1 w - -", 6, "c3h8", MATE - 5},
+        // every move of this mate checks: the check extension finds it at depth 3
+        {"r1b3kr/ppp1Bp1p/1b6/n2P4/2p3q1/2Q2N2/P4PPP/RN2R1K1 w - -", 3, "c3h8", MATE - 5},
         {"r5rk/5p1p/5R2/4B3/8/8/7P/7K w - -", 6, "f6a6", MATE - 5},
     };
     for (const MateCase &c : cases) {
@@ -118,6 +120,61 @@ TEST_F(Search, TheFiftyMoveRuleDrawsOnlyNodesThatHaveMoves) {
         EXPECT_EQ(move_name(outcome.move), c.move) << c.fen << " " << c.fifty;
         EXPECT_EQ(outcome.score, c.score) << c.fen << " " << c.fifty;
     }
+}
+
+TEST_F(Search, TheRootIgnoresHashBoundsWhileDeeperNodesTakeThemWithTheirMove) {
+    // A deep exact entry for the root itself changes nothing.
+    set_position("6k1/5ppp/8/8/8/8/8/R5K1 w - -");
+    hash_table[position_key % hash_entries] = {position_key, BOUND_EXACT, 50, 1234,
+                                               find_move("g1f1")};
+    SearchOutcome outcome = search_with_score(2);
+    EXPECT_EQ(move_name(outcome.move), "a1a8");
+    EXPECT_EQ(outcome.score, MATE - 1);
+
+    // One for the position after e2e4 cuts that node off, and its move joins the root's line.
+    set_position(START_FEN);
+    ASSERT_EQ(play("e2e4"), 1);
+    Move reply = find_move("c7c5");
+    hash_table[position_key % hash_entries] = {position_key, BOUND_EXACT, 50, -5000, reply};
+    unmake_move();
+    search_ply = 0;
+    outcome = search_with_score(3);
+    EXPECT_EQ(move_name(outcome.move), "e2e4");
+    EXPECT_EQ(outcome.score, 5000);
+    EXPECT_EQ(move_name(pv_table[0][1]), "c7c5");
+    EXPECT_NE(outcome.output.find(" e2e4  c7c5 \n"), std::string::npos) << outcome.output;
+}
+
+TEST_F(Search, MaxDepthIsThePlyLimitHeldToTheTables) {
+    // Mate in two needs a node at ply 3 to see the mate.
+    const char *mate_in_two = "r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq -";
+    set_position(mate_in_two);
+    max_depth = 3;
+    EXPECT_LT(search_with_score(4).score, MATE_THRESHOLD);
+    set_position(mate_in_two);
+    max_depth = 4;
+    EXPECT_EQ(search_with_score(4).score, MATE - 3);
+
+    // A root one ply above the tables' end: its children return at once however high
+    // max_depth is.
+    std::vector<int64_t> nodes;
+    for (int limit : {MAX_PLY, MAX_PLY + 1, 1000}) {
+        set_position(START_FEN);
+        BoardSnapshot before = BoardSnapshot::take();
+        clear_pv_table();
+        clear_ordering_tables();
+        max_depth = limit;
+        search_ply = MAX_PLY - 1;
+        on_pv = 0;
+        node_count = 0;
+        capture_stdout([] { alpha_beta(-MATE, MATE, 3, 1); });
+        search_ply = 0;
+        nodes.push_back(node_count);
+        EXPECT_EQ(BoardSnapshot::take().diff(before), "") << limit;
+        EXPECT_LE(pv_length[MAX_PLY - 1], MAX_PLY) << limit;
+    }
+    EXPECT_EQ(nodes[1], nodes[0]);
+    EXPECT_EQ(nodes[2], nodes[0]);
 }
 
 const char *const VARIED_POSITIONS[] = {
@@ -209,6 +266,19 @@ TEST_F(Search, IterationsFollowTheAspirationWindows) {
     EXPECT_GT(failures, 0);
 }
 
+TEST_F(Search, TheRootLeavesAnExactEntryWithItsMove) {
+    for (const char *fen : VARIED_POSITIONS) {
+        set_position(fen);
+        SearchOutcome outcome = search_with_score(4);
+        const HashEntry &entry = hash_table[position_key % hash_entries];
+        EXPECT_EQ(entry.key, position_key) << fen;
+        EXPECT_EQ(entry.bound, BOUND_EXACT) << fen;
+        EXPECT_EQ(entry.depth, 4) << fen;
+        EXPECT_EQ(entry.score, outcome.score) << fen;
+        EXPECT_TRUE(same_squares(entry.move, outcome.move)) << fen;
+    }
+}
+
 TEST_F(Search, ThinkingLinesComeFromIterationsAfterTheFirst) {
     set_position(START_FEN);
     SearchOutcome outcome = search_with_score(1);
@@ -298,8 +368,8 @@ int64_t nodes_of(const char *fen, int depth, int family) {
 
 TEST_F(Search, PonderSearchesLikeTheGameSearchButExtendsPawnEndingCapturesLess) {
     // No capture into a pawn ending within reach: the two trees are the same.
-    for (const char *fen :
-         {START_FEN, KIWIPETE_FEN, "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1BBPPP/R2QK2R w KQ -"})
+    for (const char *fen : {START_FEN, KIWIPETE_FEN,
+                            "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1BBPPP/R2QK2R w KQ -"})
         EXPECT_EQ(nodes_of(fen, 4, PONDER_SEARCH), nodes_of(fen, 4, GAME_SEARCH)) << fen;
 
     // Pawn takes the last rook: two plies more in the game search, one in the ponder search.

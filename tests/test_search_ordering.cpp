@@ -90,8 +90,8 @@ TEST_F(OrderingTest, QuietMovesCollectKillerBonusesOnlyFromExistingRows) {
                 killer2[back] = quiet;
         }
         search_ply = c.ply;
-        EXPECT_EQ(order_score(quiet.from, quiet.to), c.score) << "ply " << c.ply << " tables "
-                                                              << c.tables;
+        EXPECT_EQ(order_score(quiet.from, quiet.to), c.score)
+            << "ply " << c.ply << " tables " << c.tables;
         search_ply = 0;
     }
 }
@@ -152,8 +152,8 @@ TEST_F(OrderingTest, EnPassantInTheCaptureGeneratorScoresBelowEveryCapture) {
 }
 
 TEST_F(OrderingTest, SelectionTakesTheFirstOfEqualScoresAndSwapsWholeRecords) {
-    Move list[] = {{1, 2, MOVE_NORMAL, 5}, {3, 4, MOVE_NORMAL, 1}, {5, 6, MOVE_CASTLE, 9},
-                   {7, 8, MOVE_EP, 9}};
+    Move list[] = {
+        {1, 2, MOVE_NORMAL, 5}, {3, 4, MOVE_NORMAL, 1}, {5, 6, MOVE_CASTLE, 9}, {7, 8, MOVE_EP, 9}};
     pick_move(list, 0, 4);
     EXPECT_EQ(list[0].from, 5);
     EXPECT_EQ(list[0].type, MOVE_CASTLE);

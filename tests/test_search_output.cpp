@@ -66,11 +66,8 @@ TEST_F(OutputTest, PromotionsEndInTheirLetterWithoutTrailingBlank) {
         int type;
         const char *text;
     } cases[] = {
-        {MOVE_PROMO_Q, "e7e8q"},
-        {MOVE_PROMO_R, "e7e8r"},
-        {MOVE_PROMO_B, "e7e8b"},
-        {MOVE_PROMO_N, "e7e8n"},
-        {MOVE_NORMAL, "e7e8 "},
+        {MOVE_PROMO_Q, "e7e8q"}, {MOVE_PROMO_R, "e7e8r"}, {MOVE_PROMO_B, "e7e8b"},
+        {MOVE_PROMO_N, "e7e8n"}, {MOVE_NORMAL, "e7e8 "},
     };
     for (const Case &c : cases) {
         pv_table[0][0] = {12, 4, c.type, 0};

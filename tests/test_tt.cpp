@@ -47,9 +47,9 @@ TEST_F(HashTableTest, StoreClassifiesTheScoreAgainstTheWindow) {
         int bound;
         int stored;
     } cases[] = {
-        {10, 10, 50, BOUND_UPPER, 10},  // equal to alpha
+        {10, 10, 50, BOUND_UPPER, 10}, // equal to alpha
         {-300, 10, 50, BOUND_UPPER, -300},
-        {50, 10, 50, BOUND_LOWER, 50},  // equal to beta
+        {50, 10, 50, BOUND_LOWER, 50}, // equal to beta
         {11, 10, 50, BOUND_EXACT, 11},
         {MATE - 9, 0, 100, BOUND_LOWER, MATE_THRESHOLD},       // lower bound clamped
         {-(MATE - 9), 0, 100, BOUND_UPPER, -MATE_THRESHOLD},   // upper bound clamped

@@ -48,7 +48,7 @@ static const char *const bench_positions[] = {
 };
 
 // The default depth keeps a Release run with the full evaluation within tens of seconds.
-constexpr int DEFAULT_BENCH_DEPTH = 9;
+constexpr int DEFAULT_BENCH_DEPTH = 10;
 // The table sizes of a start-up without a configuration file.
 constexpr uint32_t BENCH_HASH_ENTRIES = 419430;
 constexpr uint32_t BENCH_EVAL_CACHE_ENTRIES = 131072;
@@ -109,8 +109,8 @@ int main(int argc, char **argv) {
                     node_count);
         std::fflush(stdout);
     }
-    int elapsed_ms = static_cast<int>(static_cast<uint32_t>(clock_ms()) -
-                                      static_cast<uint32_t>(start_ms));
+    int elapsed_ms =
+        static_cast<int>(static_cast<uint32_t>(clock_ms()) - static_cast<uint32_t>(start_ms));
     int64_t nps = total_nodes * 1000 / (elapsed_ms > 0 ? elapsed_ms : 1);
     std::printf("bench %" PRId64 " nodes %d ms %" PRId64 " nps\n", total_nodes, elapsed_ms, nps);
     std::free(hash_table);

@@ -33,24 +33,25 @@ constexpr const char *ENGINE_FIRST_MOVES[] = {"e2e4", "d2d4", "c2c4", "g1f3"};
 // What the command line asked for.
 struct Options {
     int half_moves = DEFAULT_HALF_MOVES;
-    int min_elo = 0;           // 0: no rating filter
-    int require_elo = 0;       // 1: a game needs both ratings to pass --min-elo
+    int min_elo = 0;               // 0: no rating filter
+    int require_elo = 0;           // 1: a game needs both ratings to pass --min-elo
     std::set<std::string> results; // empty: any result
-    int winner_only = 0;       // 1: decisive games only
-    int book_side = EMPTY;     // WHITE or BLACK for --for, EMPTY for a plain book
-    int unique = 0;            // 1: each line once
-    int drop_prefixes = 0;     // 1: no line that another line continues
-    std::string output;        // empty: standard output
+    int winner_only = 0;           // 1: decisive games only
+    int book_side = EMPTY;         // WHITE or BLACK for --for, EMPTY for a plain book
+    int unique = 0;                // 1: each line once
+    int drop_prefixes = 0;         // 1: no line that another line continues
+    int spaced = 0;                // 1: a blank between moves (for other tools, not the engine)
+    std::string output;            // empty: standard output
     std::vector<std::string> inputs;
 };
 
 // One game as read from the PGN text, before it is replayed.
 struct PgnGame {
-    int number = 0;                                          // 1-based, counted over all files
-    std::vector<std::pair<std::string, std::string>> tags;   // in file order
-    std::vector<std::string> moves;                          // the main line's move words
-    std::string result_token;                                // the movetext's closing result
-    std::string syntax_error;                                // empty when the text was sound
+    int number = 0;                                        // 1-based, counted over all files
+    std::vector<std::pair<std::string, std::string>> tags; // in file order
+    std::vector<std::string> moves;                        // the main line's move words
+    std::string result_token;                              // the movetext's closing result
+    std::string syntax_error;                              // empty when the text was sound
 };
 
 // A move word taken apart: either a castling or a piece, a destination and the hints.
@@ -441,6 +442,8 @@ static int usage(const char *problem) {
                  "                    lines must open e2e4, d2d4, c2c4 or g1f3)\n"
                  "  --unique          each line once\n"
                  "  --drop-prefixes   no line that is the beginning of another line\n"
+                 "  --spaced          a blank between the moves (a list for other tools; the\n"
+                 "                    engine reads its book with the moves run together)\n"
                  "  -o FILE           write the book to FILE (default: standard output)\n",
                  DEFAULT_HALF_MOVES);
     return 2;
@@ -484,6 +487,8 @@ static int parse_options(int argc, char **argv, Options &options) {
             options.unique = 1;
         } else if (arg == "--drop-prefixes") {
             options.drop_prefixes = 1;
+        } else if (arg == "--spaced") {
+            options.spaced = 1;
         } else if (arg == "-o") {
             if (!(v = value("-o")))
                 return 0;
@@ -559,7 +564,7 @@ static int book_line_of(const PgnGame &game, const std::string &file, const Opti
     for (const std::string &move : moves) {
         if (count == options.half_moves || line.size() + move.size() > BOOK_LINE_LIMIT)
             break;
-        line += move;
+        line += (options.spaced && count > 0 ? " " : "") + move;
         count++;
     }
     moves.resize(count);

@@ -331,32 +331,36 @@ def engine_traffic_problems(lines, slot="first"):
 # ---- Scoring ----
 
 
-def elo_estimate(wins, draws, losses):
-    """The Elo difference and its 95% margin from the score and its standard deviation.
+def to_elo(score):
+    """The Elo difference that expects the score (a fraction of the games)."""
+    if score <= 0.0:
+        return -math.inf
+    if score >= 1.0:
+        return math.inf
+    return -400.0 * math.log10(1.0 / score - 1.0)
 
-    Returns (elo, margin); elo is +/-inf for a score of 100% or 0%, margin None when the
-    games are too few to tell."""
+
+def elo_estimate(wins, draws, losses):
+    """The Elo difference and its 95% interval from the score and its standard deviation.
+
+    Returns (elo, low, high); an end is +/-inf where the score's interval reaches 0% or 100%,
+    and (elo, None, None) for fewer than two games."""
     games = wins + draws + losses
     if games == 0:
-        return 0.0, None
+        return 0.0, None, None
     score = (wins + 0.5 * draws) / games
-
-    def to_elo(s):
-        if s <= 0.0:
-            return -math.inf
-        if s >= 1.0:
-            return math.inf
-        return -400.0 * math.log10(1.0 / s - 1.0)
-
     variance = (wins * (1.0 - score) ** 2 + draws * (0.5 - score) ** 2
                 + losses * (0.0 - score) ** 2) / games
     error = math.sqrt(variance / games)
-    elo = to_elo(score)
-    if error == 0.0 or games < 2:
-        return elo, None
-    low = to_elo(score - 1.96 * error)
-    high = to_elo(score + 1.96 * error)
-    return elo, (high - low) / 2.0
+    if games < 2:
+        return to_elo(score), None, None
+    return to_elo(score), to_elo(score - 1.96 * error), to_elo(score + 1.96 * error)
+
+
+def elo_text(value):
+    if math.isinf(value):
+        return "+inf" if value > 0 else "-inf"
+    return "%+.0f" % (value if abs(value) >= 0.5 else 0.0)
 
 
 class MatchReport:
@@ -432,14 +436,17 @@ class MatchReport:
         print("Games: %d   Quillet: +%d =%d -%d   score %.1f/%d (%.1f%%)"
               % (played, self.wins, self.draws, self.losses, score, played,
                  100.0 * score / played if played else 0.0), file=out)
-        elo, margin = elo_estimate(self.wins, self.draws, self.losses)
-        if math.isinf(elo):
-            elo_text = "%sinf" % ("+" if elo > 0 else "-")
+        elo, low, high = elo_estimate(self.wins, self.draws, self.losses)
+        if low is None:
+            interval = "(too few games for a margin)"
+        elif low == high:
+            interval = "(every game had the same result: no margin)"
+        elif math.isinf(low) or math.isinf(high) or math.isinf(elo):
+            interval = "(95%% interval %s to %s)" % (elo_text(low), elo_text(high))
         else:
-            elo_text = "%+.0f" % (elo + 0.0 if abs(elo) >= 0.5 else 0.0)
-        margin_text = "+/- %.0f (95%%)" % margin if margin is not None and not math.isinf(
-            margin) else "(margin unknown: too few games or a one-sided score)"
-        print("Elo difference: %s %s" % (elo_text, margin_text), file=out)
+            interval = "+/- %.0f (95%%: %s to %s)" % ((high - low) / 2.0, elo_text(low),
+                                                     elo_text(high))
+        print("Elo difference: %s %s" % (elo_text(elo), interval), file=out)
         print("Endings:", file=out)
         for kind in ENDING_KINDS:
             if self.endings[kind]:

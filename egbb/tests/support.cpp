@@ -15,7 +15,9 @@
 
 namespace {
 
+// The directory test_table_dir answers, empty until its first call.
 std::string table_dir;
+// The directory made for a test program started by hand, removed at exit; empty otherwise.
 std::string temporary_dir;
 
 void remove_temporary_dir() {

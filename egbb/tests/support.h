@@ -12,8 +12,8 @@ const char *test_table_dir();
 // The library egbbdll.dll as the engine loads it, already given test_table_dir().
 struct BitbaseLibrary {
     int (*load_egbb)(char *path);
-    int (*probe_egbb)(int side, int white_king, int black_king, int piece1, int square1,
-                      int piece2, int square2);
+    int (*probe_egbb)(int side, int white_king, int black_king, int piece1, int square1, int piece2,
+                      int square2);
 };
 const BitbaseLibrary &bitbase_library();
 

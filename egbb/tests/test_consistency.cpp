@@ -62,8 +62,8 @@ enum Placement {
     EN_PASSANT_CHANCE,     // a pawn on its first rank beside a file an enemy pawn could take on
 };
 
-// A random board of the ending's men, colours reversed when asked; the men may overlap no
-// square, but the position may be illegal. 
+// A random board of the ending's men, colours reversed when asked: no two men share a square,
+// but the position may be illegal.
 RefBoard random_board(const char *ending, Placement placement, int reversed, std::mt19937 &rng) {
     const std::string letters = " KQRBNP";
     RefBoard board = {};
@@ -105,8 +105,8 @@ RefBoard random_board(const char *ending, Placement placement, int reversed, std
                 board.side = white ? 0 : 1;
                 int beside = file == 0 ? 1 : file == 7 ? 6 : file + (coin(rng) ? 1 : -1);
                 ok = ok && place(code, square);
-                ok = ok && place(white ? REF_BLACK_PAWN : REF_WHITE_PAWN,
-                                 (white ? 24 : 32) + beside);
+                ok = ok &&
+                     place(white ? REF_BLACK_PAWN : REF_WHITE_PAWN, (white ? 24 : 32) + beside);
                 break;
             }
             first_pawn = first_pawn && !pawn;
@@ -152,19 +152,21 @@ class TableConsistency : public ::testing::Test {
 TEST_F(TableConsistency, RandomPositionsOfEachEnding) {
     const char *const cases[] = {"kqk",  "krk",  "kpk",  "kbnk", "kbbk", "knnk", "kqkr",
                                  "krkn", "kqkq", "kqkp", "krkp", "knkp", "kbkp", "kpkp"};
+    unsigned seed = 100;
     for (const char *ending : cases) {
         SCOPED_TRACE(ending);
-        SampleCounts counts = check_samples(ending, ANYWHERE, 1500, 1);
-        EXPECT_GT(counts.legal, 500);
+        SampleCounts counts = check_samples(ending, ANYWHERE, 5000, seed++);
+        EXPECT_GT(counts.legal, 2000);
     }
 }
 
 // Every promotion, to each piece, leads into another ending's table.
 TEST_F(TableConsistency, PawnsAboutToPromote) {
+    unsigned seed = 200;
     for (const char *ending : {"kpk", "kqkp", "krkp", "knkp", "kbkp", "kpkp"}) {
         SCOPED_TRACE(ending);
-        SampleCounts counts = check_samples(ending, PAWN_ABOUT_TO_PROMOTE, 1500, 2);
-        EXPECT_GT(counts.legal, 500);
+        SampleCounts counts = check_samples(ending, PAWN_ABOUT_TO_PROMOTE, 3000, seed++);
+        EXPECT_GT(counts.legal, 1500);
     }
 }
 
@@ -172,9 +174,9 @@ TEST_F(TableConsistency, PawnsAboutToPromote) {
 // opponent may take en passant, and the right must change some of the outcomes, or the
 // samples would not tell the two trees apart.
 TEST_F(TableConsistency, DoublePushesBesideAnEnemyPawn) {
-    SampleCounts counts = check_samples("kpkp", EN_PASSANT_CHANCE, 3000, 3);
-    EXPECT_GT(counts.legal, 1000);
-    EXPECT_GT(counts.en_passant_decides, 20);
+    SampleCounts counts = check_samples("kpkp", EN_PASSANT_CHANCE, 6000, 300);
+    EXPECT_GT(counts.legal, 3000);
+    EXPECT_GT(counts.en_passant_decides, 100);
 }
 
 } // namespace

@@ -74,18 +74,17 @@ TEST_F(LibraryInterface, AnswersInTheEngineUnits) {
         int score;
     };
     const Case cases[] = {
-        {"4k3/8/4K3/8/8/8/8/8 w", 0},                  // bare kings
-        {"4k3/8/4K3/8/8/8/8/Q7 w", win_score(1)},      // Qa8 mates
-        {"Q3k3/8/4K3/8/8/8/8/8 b", -win_score(0)},     // mated
-        {"7k/8/6K1/8/8/8/8/1Q6 w", win_score(1)},      // Qb8 mates
-        {"7k/5K2/6Q1/8/8/8/8/8 b", 0},                 // stalemate
-        {"6k1/8/6K1/8/8/8/8/1R6 w", win_score(1)},     // Rb8 mates
-        {"8/8/8/8/8/1k6/8/K1q5 w", -win_score(0)},     // White is mated (colour reversed)
-        {"8/8/8/8/8/1k6/2q5/K7 w", 0},                 // White is stalemated
+        {"4k3/8/4K3/8/8/8/8/8 w", 0},              // bare kings
+        {"4k3/8/4K3/8/8/8/8/Q7 w", win_score(1)},  // Qa8 mates
+        {"Q3k3/8/4K3/8/8/8/8/8 b", -win_score(0)}, // mated
+        {"7k/8/6K1/8/8/8/8/1Q6 w", win_score(1)},  // Qb8 mates
+        {"7k/5K2/6Q1/8/8/8/8/8 b", 0},             // stalemate
+        {"6k1/8/6K1/8/8/8/8/1R6 w", win_score(1)}, // Rb8 mates
+        {"8/8/8/8/8/1k6/8/K1q5 w", -win_score(0)}, // White is mated (colour reversed)
+        {"8/8/8/8/8/1k6/2q5/K7 w", 0},             // White is stalemated
     };
     for (const Case &c : cases)
-        EXPECT_EQ(ref_probe(ref_from_fen(c.fen), bitbase_library().probe_egbb), c.score)
-            << c.fen;
+        EXPECT_EQ(ref_probe(ref_from_fen(c.fen), bitbase_library().probe_egbb), c.score) << c.fen;
 }
 
 // The same position given in another form gets the same answer: the slots swapped, the
@@ -107,17 +106,18 @@ TEST_F(LibraryInterface, EquivalentFormsGetTheSameAnswer) {
             if (score == NO_ANSWER)
                 continue;
             answered++;
-            SCOPED_TRACE(testing::Message() << s << " " << wk << " " << bk << " " << c.piece1
-                                            << " " << s1 << " " << c.piece2 << " " << s2);
-            if (c.piece2 != 0)
+            SCOPED_TRACE(testing::Message() << s << " " << wk << " " << bk << " " << c.piece1 << " "
+                                            << s1 << " " << c.piece2 << " " << s2);
+            if (c.piece2 != 0) {
                 EXPECT_EQ(probe(s, wk, bk, c.piece2, s2, c.piece1, s1), score);
+            }
             auto reverse = [](int code) { return code == 0 ? 0 : code <= 6 ? code + 6 : code - 6; };
-            EXPECT_EQ(probe(1 - s, bk ^ 56, wk ^ 56, reverse(c.piece1), s1 ^ 56,
-                            reverse(c.piece2), c.piece2 != 0 ? s2 ^ 56 : 0),
+            EXPECT_EQ(probe(1 - s, bk ^ 56, wk ^ 56, reverse(c.piece1), s1 ^ 56, reverse(c.piece2),
+                            c.piece2 != 0 ? s2 ^ 56 : 0),
                       score);
-            EXPECT_EQ(probe(s, wk ^ 7, bk ^ 7, c.piece1, s1 ^ 7, c.piece2,
-                            c.piece2 != 0 ? s2 ^ 7 : 0),
-                      score);
+            EXPECT_EQ(
+                probe(s, wk ^ 7, bk ^ 7, c.piece1, s1 ^ 7, c.piece2, c.piece2 != 0 ? s2 ^ 7 : 0),
+                score);
             if (pawns)
                 continue;
             auto flip = [](int sq) { return (sq % 8) * 8 + sq / 8; };

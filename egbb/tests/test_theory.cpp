@@ -70,13 +70,13 @@ TEST_F(KnownTheory, LongestMatesAreTheTableMaxima) {
         Tally white = tally(c.ending, egbb::WHITE);
         EXPECT_EQ(white.longest_win, 2 * c.moves - 1);
         egbb::Position longest;
-        ASSERT_TRUE(egbb::decode_index(egbb::find_ending_by_name(c.ending),
-                                       white.longest_win_index, egbb::WHITE, &longest));
+        ASSERT_TRUE(egbb::decode_index(egbb::find_ending_by_name(c.ending), white.longest_win_index,
+                                       egbb::WHITE, &longest));
         EXPECT_EQ(probe_position(longest), win_score(2 * c.moves - 1));
-        // With the defender to move, the mate takes a move less at most and the defender
-        // never wins except where it can capture: only kqkr has such positions.
+        // With the defender to move the longest defence lasts as many moves of the winner,
+        // and the defender wins only where it can capture: only kqkr has such positions.
         Tally black = tally(c.ending, egbb::BLACK);
-        EXPECT_EQ(black.longest_loss, 2 * c.moves - 2);
+        EXPECT_EQ(black.longest_loss, 2 * c.moves);
         EXPECT_EQ(black.wins > 0, c.ending[3] == 'r');
     }
 }
@@ -135,8 +135,9 @@ TEST_F(KnownTheory, PawnEndingResults) {
         int score = ref_probe(ref_from_fen(c.fen), bitbase_library().probe_egbb);
         int result = score > 0 ? 1 : score < 0 ? -1 : 0;
         EXPECT_EQ(result, c.result) << "score " << score;
-        if (result != 0)
+        if (result != 0) {
             EXPECT_GT(score > 0 ? score : -score, 8700);
+        }
     }
 }
 
@@ -151,8 +152,8 @@ TEST_F(KnownTheory, RookPawnWithKingInTheCornerDraws) {
                 if (score == egbb::NO_ANSWER)
                     continue;
                 probed++;
-                EXPECT_EQ(score, 0) << "white king " << white_king << " pawn " << pawn
-                                    << " side " << side;
+                EXPECT_EQ(score, 0)
+                    << "white king " << white_king << " pawn " << pawn << " side " << side;
             }
         }
     }

@@ -1,0 +1,77 @@
+// quillet-bench: one line per position, the totals line last, and the same count every run.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+struct BenchRun {
+    std::vector<std::string> lines;
+    int status;
+};
+
+BenchRun run_bench(const std::string &arguments) {
+    BenchRun run = {{}, -1};
+    std::string command =
+        std::string(QUILLET_TOOL_DIR) + "/quillet-bench " + arguments + " </dev/null 2>/dev/null";
+    FILE *pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    std::string text;
+    char chunk[4096];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
+        text.append(chunk, got);
+    int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        run.lines.push_back(line);
+    return run;
+}
+
+TEST(Bench, PrintsEachPositionAndTheTotalTheSameEveryRun) {
+    BenchRun first = run_bench("3");
+    ASSERT_EQ(first.status, 0);
+    ASSERT_FALSE(first.lines.empty());
+    std::smatch total;
+    const std::string last = first.lines.back();
+    ASSERT_TRUE(
+        std::regex_match(last, total, std::regex(R"(bench (\d+) nodes (\d+) ms (\d+) nps)")))
+        << last;
+
+    // The position lines (thinking lines have four numbers first and are skipped).
+    const std::regex position_line(R"((\d+) ([a-h][1-8][a-h][1-8][qrbn]?) (\d+))");
+    long long sum = 0;
+    int positions = 0;
+    for (const std::string &line : first.lines) {
+        std::smatch m;
+        if (!std::regex_match(line, m, position_line))
+            continue;
+        positions += 1;
+        EXPECT_EQ(std::stoi(m[1]), positions) << line;
+        sum += std::stoll(m[3]);
+    }
+    EXPECT_GE(positions, 25);
+    EXPECT_EQ(sum, std::stoll(total[1]));
+
+    BenchRun second = run_bench("3");
+    ASSERT_EQ(second.status, 0);
+    ASSERT_FALSE(second.lines.empty());
+    std::smatch again;
+    ASSERT_TRUE(
+        std::regex_match(second.lines.back(), again, std::regex(R"(bench (\d+) nodes .*)")));
+    EXPECT_EQ(again[1], total[1]);
+}
+
+TEST(Bench, RefusesADepthOutsideTheTables) {
+    for (const char *depth : {"0", "65", "x"})
+        EXPECT_EQ(run_bench(depth).status, 1) << depth;
+}
+
+} // namespace
