@@ -2,6 +2,7 @@
 // library built from tests/fixtures/fake_egbb.cpp.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>

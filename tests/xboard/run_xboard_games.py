@@ -74,7 +74,7 @@ def main():
                         **common),
         match.MatchSpec(label="inc", games=2, tc="0:10", inc=0.1, draw_moves=60, **common),
     ]
-    cpus = os.cpu_count() or 1
+    cpus = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count()
     jobs = args.jobs or (3 if cpus >= 4 else 2 if cpus >= 2 else 1)
     # A match left running this long has hung: its games take a minute or two at most.
     report = match.run_matches(specs, out, timeout=200, jobs=jobs)
