@@ -32,8 +32,8 @@ extern uint32_t hash_entries;
 extern int null_move_depth;
 
 struct ProbeResult {
-    int code;      // BOUND_*, PROBE_MISS or PROBE_AVOID_NULL
-    int score;     // valid when code is a bound
+    int code;       // BOUND_*, PROBE_MISS or PROBE_AVOID_NULL
+    int score;      // valid when code is a bound
     Move hash_move; // the entry's move whenever the key matched, else no_move
 };
 ProbeResult hash_probe(int depth, int beta);

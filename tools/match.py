@@ -171,6 +171,7 @@ def run_under_xvfb():
 # ---- Reading the games ----
 
 RESULT_TOKENS = ("1-0", "0-1", "1/2-1/2", "*")
+SCORE_COMMENT = re.compile(r"^[+-]?\d+(\.\d+)?/\d+")
 
 
 def parse_pgn(text):
@@ -182,7 +183,7 @@ def parse_pgn(text):
 
     def finish():
         if game is not None:
-            game.update(parse_movetext(" ".join(body)))
+            game.update(parse_movetext("\n".join(body)))
             games.append(game)
 
     for line in text.splitlines():
@@ -214,7 +215,8 @@ def parse_movetext(text):
             comment = text[i + 1:end].strip()
             if depth == 0:
                 comments.append(comment)
-                last_comment = comment
+                # A score and depth such as "+0.25/9 0.3" annotates a move; it ends no game.
+                last_comment = "" if SCORE_COMMENT.match(comment) else comment
             i = end + 1
         elif c == ";":
             end = text.find("\n", i)
@@ -226,6 +228,8 @@ def parse_movetext(text):
             depth -= 1
             i += 1
         elif c.isspace():
+            i += 1
+        elif c == "}":
             i += 1
         else:
             word = re.match(r"[^\s{}();]+", text[i:]).group(0)
@@ -241,27 +245,30 @@ def parse_movetext(text):
     return {"moves": moves, "comment": last_comment, "result": result, "comments": comments}
 
 
+# Kinds of ending by the words of the termination comment, tried in this order.
+ENDING_PATTERNS = [
+    ("time forfeit", r"on time|time forfeit|flag"),
+    ("illegal move", r"illegal|invalid move"),
+    ("false claim", r"false"),
+    ("crash", r"exit|crash|error writing|disconnect|terminated|killed"),
+    ("insufficient material", r"insufficient|bare king|mating material"),
+    ("stalemate", r"stalemate"),
+    ("mate", r"\bmates?\b|checkmate"),
+    ("repetition", r"repetition"),
+    ("50 moves", r"\b50\b|fifty"),
+    ("resignation", r"resign"),
+    ("adjudication", r"adjudicat|long game"),
+    ("agreement", r"agree|draw"),
+]
+
+
 def ending_kind(comment, result):
     """The kind of ending named by xboard's or an engine's termination comment."""
-    text = comment.lower()
     if result not in ("1-0", "0-1", "1/2-1/2"):
         return "unfinished"
-    checks = [
-        ("time forfeit", ("on time", "time forfeit", "flag")),
-        ("illegal move", ("illegal", "invalid move")),
-        ("false claim", ("false",)),
-        ("crash", ("exit", "crash", "error writing", "disconnect", "terminated", "killed")),
-        ("stalemate", ("stalemate",)),
-        ("mate", ("mate",)),
-        ("repetition", ("repetition",)),
-        ("50 moves", ("50", "fifty")),
-        ("insufficient material", ("insufficient", "material", "bare king")),
-        ("resignation", ("resign",)),
-        ("adjudication", ("adjudicat", "long game")),
-        ("agreement", ("agree", "draw")),
-    ]
-    for kind, words in checks:
-        if any(word in text for word in words):
+    text = comment.lower()
+    for kind, pattern in ENDING_PATTERNS:
+        if re.search(pattern, text):
             return kind
     return "other"
 
@@ -414,7 +421,7 @@ class MatchReport:
                     self.crashes += 1
                 self.failures.append("%s game %d: Quillet (%s) lost by %s: {%s}"
                                      % (spec.label, number, colour, kind, game["comment"]))
-        # Part 0 is the start-up before the first game.
+        # Piece 0 of the debug file is the start-up before the first game.
         for number in sorted(debug_parts):
             for problem, line in engine_traffic_problems(debug_parts[number]):
                 self.traffic.append((spec.label, number, problem, line))

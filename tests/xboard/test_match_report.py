@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""How tools/match.py reads xboard's PGN and debug files: the verdicts the xboard game test
+and the match script rest on. Needs no xboard."""
+
+import math
+import os
+import sys
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "tools"))
+
+import match  # noqa: E402
+
+
+def pgn_game(round_number, result, movetext):
+    return ('[Event "Computer Chess Game"]\n[Round "%d"]\n[White "W"]\n[Black "B"]\n'
+            '[Result "%s"]\n\n%s\n\n' % (round_number, result, movetext))
+
+
+class EndingKinds(unittest.TestCase):
+    def test_termination_comments_of_xboard_and_engines(self):
+        cases = [
+            ("Xboard adjudication: Checkmate", "1-0", "mate"),
+            ("White mates", "1-0", "mate"),
+            ("Black mates", "0-1", "mate"),
+            ("Stalemate", "1/2-1/2", "stalemate"),
+            ("Xboard adjudication: Stalemate", "1/2-1/2", "stalemate"),
+            ("White wins on time", "1-0", "time forfeit"),
+            ("Black wins on time", "0-1", "time forfeit"),
+            ("Xboard: Forfeit due to invalid move: f8e7 (f8e7 via `0, `0) res=24", "0-1",
+             "illegal move"),
+            ("Xboard: False win claim: '1-0 {White mates}'", "0-1", "false claim"),
+            ("Error writing to first chess program", "1-0", "crash"),
+            ("xboard exit: first chess program (quillet) exited unexpectedly", "0-1", "crash"),
+            ("Draw by repetition", "1/2-1/2", "repetition"),
+            ("Draw by 50 move rule", "1/2-1/2", "50 moves"),
+            ("Draw by insufficient material", "1/2-1/2", "insufficient material"),
+            ("Xboard adjudication: Insufficient mating material", "1/2-1/2",
+             "insufficient material"),
+            ("Xboard adjudication: long game", "1/2-1/2", "adjudication"),
+            ("Black resigns", "1-0", "resignation"),
+            ("Draw agreed", "1/2-1/2", "agreement"),
+            ("", "*", "unfinished"),
+            ("Game aborted", "*", "unfinished"),
+        ]
+        for comment, result, kind in cases:
+            self.assertEqual(match.ending_kind(comment, result), kind, comment)
+
+
+class Reports(unittest.TestCase):
+    def report(self, pgn, debug="", games=None, killed=False):
+        spec = match.MatchSpec(engine="quillet", opponent="other", label="t",
+                               games=games if games is not None else pgn.count("[Event"))
+        report = match.MatchReport()
+        report.add_match(spec, pgn, debug, killed)
+        return report
+
+    def test_engine_is_first_engine_white_in_odd_rounds(self):
+        pgn = (pgn_game(1, "1-0", "1. e4 {+0.1/3} e5 {Xboard adjudication: Checkmate} 1-0")
+               + pgn_game(2, "1-0", "1. e4 e5 {White mates} 1-0")
+               + pgn_game(3, "1/2-1/2", "1. e4 e5 {Draw by repetition} 1/2-1/2"))
+        report = self.report(pgn)
+        self.assertEqual((report.wins, report.draws, report.losses), (1, 1, 1))
+        self.assertEqual([g[2] for g in report.games], ["White", "Black", "White"])
+        self.assertEqual(report.failures, [])
+
+    def test_only_the_engines_own_forfeits_are_faults(self):
+        cases = [
+            # (round: engine White when odd, result, comment, is a fault of the engine)
+            (1, "0-1", "Black wins on time", True),
+            (2, "0-1", "Black wins on time", False),
+            (2, "1-0", "White wins on time", True),
+            (1, "0-1", "Xboard: Forfeit due to invalid move: e1g1 (e1g1 via `0, `0)", True),
+            (2, "0-1", "Xboard: Forfeit due to invalid move: e7e8 (e7e8 via `0, `0)", False),
+            (1, "0-1", "Xboard: False draw claim: '1/2-1/2 {Draw by repetition}'", True),
+            (1, "0-1", "Error writing to first chess program", True),
+            (1, "0-1", "Xboard adjudication: Checkmate", False),
+        ]
+        for round_number, result, comment, fault in cases:
+            report = self.report(pgn_game(round_number, result,
+                                          "1. e4 {+0.10/5 0.1} {%s} %s" % (comment, result)))
+            self.assertEqual(bool(report.failures), fault, (round_number, comment))
+            forfeits = (report.time_forfeits + report.illegal_moves + report.false_claims
+                        + report.crashes)
+            self.assertEqual(forfeits, 1 if fault else 0, comment)
+
+    def test_score_annotations_are_no_termination(self):
+        report = self.report(pgn_game(1, "1-0", "1. e4 {+0.20/3 0.1} e5 {-0.10/4} 1-0"))
+        self.assertIn("1-0 without a termination comment", report.failures[0])
+
+    def test_unfinished_and_missing_games_fail(self):
+        report = self.report(pgn_game(1, "*", "1. e4 e5 *"), games=3, killed=True)
+        self.assertEqual(report.unfinished, 3)
+        self.assertTrue(any("no result" in f for f in report.failures))
+        self.assertTrue(any("2 of 3 games missing" in f and "hang" in f
+                            for f in report.failures))
+
+    def test_engine_traffic_faults_by_game(self):
+        debug = "\n".join([
+            "12 >first : xboard",
+            "New game (1): Quillet-Fairy (w)",
+            "408 >first : e2e4",
+            "409 <first : Illegal move: e2e4",
+            "410 <second: Illegal move: h7h8",
+            "New game (2): Quillet-Fairy (b)",
+            "500 <first : Error (unknown command): frobnicate",
+            "Ignoring move out of turn by first, gameMode 6, forwardMost 12",
+            "Ignoring move out of turn by second, gameMode 6, forwardMost 13",
+        ])
+        pgn = (pgn_game(1, "1/2-1/2", "1. e4 {Draw by repetition} 1/2-1/2")
+               + pgn_game(2, "1/2-1/2", "1. e4 {Draw by repetition} 1/2-1/2"))
+        report = self.report(pgn, debug)
+        found = [(number, problem) for _, number, problem, _ in report.traffic]
+        self.assertEqual(found, [(1, "refused a move"), (2, "error line"),
+                                 (2, "moved out of turn")])
+        self.assertEqual(len(report.failures), 2, "an unknown command is only listed")
+
+
+class PgnReading(unittest.TestCase):
+    def test_variations_comments_and_numbers(self):
+        games = match.parse_pgn('[Round "1"]\n\n1. e4 (1. d4 {x} d5) e5 ; remark\n'
+                                '2. Nf3 $1 {-----\nboard\n-----} Nc6 {Draw agreed} 1/2-1/2\n'
+                                '[Round "2"]\n\n1... e5 *\n')
+        self.assertEqual([g["moves"] for g in games], [["e4", "e5", "Nf3", "Nc6"], ["e5"]])
+        self.assertEqual([g["comment"] for g in games], ["Draw agreed", ""])
+        self.assertEqual([g["result"] for g in games], ["1/2-1/2", "*"])
+
+
+class Elo(unittest.TestCase):
+    def test_estimates_and_margins(self):
+        elo, low, high = match.elo_estimate(5, 0, 5)
+        self.assertAlmostEqual(elo, 0.0)
+        self.assertAlmostEqual(low, -high)
+        # 75%: 191 Elo; per-game deviation 0.433 over 16 games gives a score of 0.75 +/- 0.212.
+        elo, low, high = match.elo_estimate(12, 0, 4)
+        self.assertAlmostEqual(elo, 190.85, places=1)
+        self.assertAlmostEqual(low, match.to_elo(0.75 - 1.96 * 0.4330127 / 4), places=1)
+        self.assertAlmostEqual(high, match.to_elo(0.75 + 1.96 * 0.4330127 / 4), places=1)
+        elo, low, high = match.elo_estimate(6, 2, 0)
+        self.assertTrue(math.isinf(high) and high > 0 and not math.isinf(low))
+        self.assertEqual(match.elo_estimate(1, 0, 0)[1:], (None, None))
+        self.assertEqual(match.elo_estimate(0, 0, 0), (0.0, None, None))
+
+
+if __name__ == "__main__":
+    unittest.main()
