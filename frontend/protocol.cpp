@@ -1,6 +1,7 @@
 // The xboard command loop: the engine's life under a graphical front end. Between searches it
 // reads one line at a time, applies protocol commands, plays the other side's moves and, when
 // the side to move is the engine's, takes the engine's turn.
+#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,13 @@
 int ponder_enabled;
 // 1 from the engine's move until the ponder search after it has run, or until "new".
 int engine_just_moved;
+// 1 from "analyze" until "exit": the loop keeps an analysis search running between lines.
+int analyzing;
+// While analysing: 1 when the analysis must be started (again) before the next line is read.
+static int analysis_restart;
+// While analysing: 1 when the last analysis search was cut short by a waiting line (rather than
+// ending on its own, as a book move, a finished depth or a position without moves do).
+static int analysis_interrupted;
 
 // Room for one "setboard" field: a field is never longer than the line that holds it. The
 // joined text has room for four full fields, though together they never fill one line.
@@ -298,11 +306,60 @@ static int cmd_easy(const char *, const char *) {
     return 1;
 }
 
-// The move obtained is dropped: the search runs until a line is waiting (or the book speaks).
+// The analysis itself runs from the loop (run_analysis): the search goes on until a line is
+// waiting, the loop acts on the line and starts the analysis again, so the front end keeps
+// getting thinking lines for every position it shows.
 static int cmd_analyze(const char *, const char *) {
+    analyzing = 1;
+    analysis_restart = 1;
+    return 1;
+}
+
+// The analysis search of the current position. The move obtained is dropped.
+static void run_analysis() {
     move_time_ms = UNLIMITED_TIME_MS;
     max_depth = MAX_PLY;
+    search_stopped = 0;
     choose_move(MAX_PLY);
+    analysis_interrupted = search_stopped;
+    analysis_restart = 0;
+}
+
+static void handle_move_word(const char *word);
+
+// "." asks for a status line during analysis: elapsed centiseconds, nodes, the depth being
+// searched, the root moves still to search (not tracked: 0) and the number of legal root moves.
+// Outside analysis it is an unknown word like any other.
+static int cmd_status(const char *, const char *) {
+    if (!analyzing) {
+        handle_move_word(".");
+        return 1;
+    }
+    search_ply = 0;
+    MoveList list;
+    int count = generate_moves(side_to_move, list);
+    int legal = 0;
+    for (int i = 0; i < count; i++) {
+        if (make_move(list[i])) {
+            unmake_move();
+            legal++;
+        }
+    }
+    uint32_t elapsed = static_cast<uint32_t>(clock_ms()) - static_cast<uint32_t>(search_start_ms);
+    std::printf("stat01: %u %" PRId64 " %d 0 %d\n", elapsed / 10, node_count, search_depth, legal);
+    // The analysis that this line stopped goes on; one that had ended stays ended.
+    analysis_restart = analysis_interrupted;
+    return 1;
+}
+
+// "exit" leaves analysis; outside analysis it is an unknown word.
+static int cmd_exit(const char *, const char *) {
+    if (!analyzing) {
+        handle_move_word("exit");
+        return 1;
+    }
+    analyzing = 0;
+    analysis_restart = 0;
     return 1;
 }
 
@@ -353,6 +410,8 @@ static const Command COMMANDS[] = {
     {"computer", do_nothing},
     {"pause", do_nothing},
     {"resume", do_nothing},
+    {".", cmd_status},
+    {"exit", cmd_exit},
 };
 
 // Any other word is a move of the other side, or not understood. Either way the game-end
@@ -385,6 +444,10 @@ static int dispatch(const char *line) {
     }
     word[length] = '\0';
     const char *args = p + length;
+    // During analysis every line but "." (which decides for itself) gives a new position or
+    // new settings, so the analysis starts again afterwards.
+    if (analyzing && std::strcmp(word, ".") != 0)
+        analysis_restart = 1;
     for (const Command &command : COMMANDS)
         if (std::strcmp(word, command.word) == 0)
             return command.run(line, args);
@@ -404,6 +467,10 @@ void command_loop() {
         if (ponder_enabled && engine_just_moved) {
             ponder(max_depth);
             engine_just_moved = 0;
+            continue;
+        }
+        if (analyzing && analysis_restart) {
+            run_analysis();
             continue;
         }
         if (!read_input_line(line, sizeof line))

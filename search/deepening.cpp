@@ -8,6 +8,10 @@
 constexpr int ASPIRATION_WINDOW = 15;
 constexpr int ASPIRATION_WIDENING = 150;
 
+// Written by the deepening loop at the start of every iteration; read by the status report of
+// the analysis mode.
+int search_depth;
+
 int ply_limit() { return max_depth < MAX_PLY ? max_depth : MAX_PLY; }
 
 static int family_root(int family, int alpha, int beta, int depth) {
@@ -34,6 +38,7 @@ Move deepen(int family, int depth_limit) {
     for (;;) {
         // 5.1 the first path of the new tree follows the previous line
         on_pv = 1;
+        search_depth = depth;
         // 5.2 search the root
         int v = family_root(family, alpha, beta, depth);
         // 5.3 the root's line as it stands, whether or not the iteration finished

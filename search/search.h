@@ -91,6 +91,8 @@ int ponder_stop_test();
 // ---- Iterative deepening (search/deepening.cpp) ----
 // The search phase of choose_move: fresh tables and clock, then deepening to depth_limit.
 Move search_position(int depth_limit);
+// Depth of the iteration the deepening loop is running or ran last (for status reports).
+extern int search_depth;
 
 // ---- Shared by the game and the ponder search families ----
 // A family recurses only into its own routines and stops on its own flag.

@@ -220,13 +220,14 @@ TEST(BookBuilderFilters, SideBooksDropLinesThatNeverGiveThatSideAMove) {
     EXPECT_EQ(book_of(games, {"--for", "black"}).out, "e2e4e7e5\ne2e4e7e5g1f3\na2a3e7e5\n");
 }
 
-TEST(BookBuilderFilters, UniqueAndPrefixLinesAndSetUpGames) {
+TEST(BookBuilderFilters, UniquePrefixAndSpacedLinesAndSetUpGames) {
     const char *games = "1. e4 e5 *\n\n1. d4 *\n\n1. e4 e5 *\n\n1. e4 e5 2. Nf3 *\n\n"
                         "[SetUp \"1\"]\n[FEN \"4k3/8/8/8/8/8/8/4K2R w K - 0 1\"]\n\n1. O-O *\n";
     EXPECT_EQ(book_of(games).out, "e2e4e7e5\nd2d4\ne2e4e7e5\ne2e4e7e5g1f3\n")
         << "a set-up game is no book line";
     EXPECT_EQ(book_of(games, {"--unique"}).out, "e2e4e7e5\nd2d4\ne2e4e7e5g1f3\n");
     EXPECT_EQ(book_of(games, {"--drop-prefixes"}).out, "d2d4\ne2e4e7e5g1f3\n");
+    EXPECT_EQ(book_of(games, {"--spaced", "--unique"}).out, "e2e4 e7e5\nd2d4\ne2e4 e7e5 g1f3\n");
 }
 
 // ---- Broken input ----

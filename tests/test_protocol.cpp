@@ -517,24 +517,78 @@ TEST(ProtocolEngine, EnginesMatingMoveIsFollowedByTheResult) {
     EXPECT_EQ(engine.finish(), 0);
 }
 
-TEST(ProtocolEngine, AnalyzeSearchesUntilALineArrivesAndPlaysNothing) {
+// Output the engine printed after the first at characters.
+std::string output_after(EngineProcess &engine, size_t at) { return engine.output().substr(at); }
+
+// Waits until the output after the first at characters holds a thinking line.
+bool thinks_after(EngineProcess &engine, size_t at, int timeout_ms) {
+    for (int waited = 0; waited < timeout_ms; waited += 100) {
+        if (std::regex_search(output_after(engine, at), THINKING_LINE))
+            return true;
+        engine.wait_for("\x01 never printed", 100);
+    }
+    return false;
+}
+
+// The front end's analysis mode: status requests, moves, take-backs and set-ups arrive while
+// the engine analyses; each is acted on and the analysis goes on (or starts again on the new
+// position) until "exit".
+TEST(ProtocolEngine, AnalysisGoesOnThroughStatusRequestsAndNewPositions) {
     EngineProcess engine(empty_dir());
     const std::string reset = "new\nrandom\nlevel 40 5 0\npost\nhard\neasy\n";
     engine.send(XBOARD_START + reset + reset + "force\ne2e4\nanalyze");
-    EXPECT_TRUE(wait_for_pattern(engine, THINKING_LINE, 60000)) << engine.output();
-    // The status requests and the leave request are words the loop does not know; the moves
-    // made during analysis are played in force mode.
-    engine.send(".\n.\ne7e5\n.\nexit\nforce\n.\nping 1");
+    ASSERT_TRUE(thinks_after(engine, 0, 60000)) << engine.output();
+
+    // Two status requests at once: a status line each, then more thinking.
+    size_t mark = engine.output().size();
+    engine.send(".\n.");
+    const std::regex two_status("stat01: [0-9]+ [0-9]+ [0-9]+ 0 20\n(.|\n)*stat01: ");
+    ASSERT_TRUE(engine.wait_for("stat01: ", 30000));
+    for (int waited = 0; waited < 30000 && !std::regex_search(output_after(engine, mark), two_status);
+         waited += 100)
+        engine.wait_for("\x01 never printed", 100);
+    EXPECT_TRUE(std::regex_search(output_after(engine, mark), two_status)) << engine.output();
+    size_t after_status = engine.output().rfind("stat01: ");
+    EXPECT_TRUE(thinks_after(engine, after_status, 60000)) << engine.output();
+
+    // A move, a take-back and a set-up each restart the analysis on the new position.
+    for (const char *line : {"e7e5", "undo"}) {
+        mark = engine.output().size();
+        engine.send(line);
+        EXPECT_TRUE(thinks_after(engine, mark, 60000)) << line << "\n" << engine.output();
+    }
+    mark = engine.output().size();
+    engine.send("setboard 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
+    const std::regex mate_line("(^|\n)[0-9]+ 99[0-9][0-9] [0-9]+ [0-9]+ a1a8 ");
+    bool found = false;
+    for (int waited = 0; waited < 60000 && !found; waited += 100) {
+        found = std::regex_search(output_after(engine, mark), mate_line);
+        engine.wait_for("\x01 never printed", 100);
+    }
+    EXPECT_TRUE(found) << engine.output();
+
+    // "exit" ends the analysis: nothing more is searched, and "." is an unknown word again.
+    engine.send("exit\nforce\n.\nping 1");
     ASSERT_TRUE(engine.wait_for("pong 1\n", 60000)) << engine.output();
-    std::string output = engine.output();
-    EXPECT_NE(output.find("Error (unknown command): .\nError (unknown command): .\n"
-                          "Error (unknown command): .\nError (unknown command): exit\n"
-                          "Error (unknown command): .\npong 1\n"),
-              std::string::npos)
-        << output;
-    EXPECT_TRUE(sent_moves(output).empty()) << output;
+    mark = engine.output().size();
+    EXPECT_NE(engine.output().find("Error (unknown command): .\npong 1\n"), std::string::npos)
+        << engine.output();
+    engine.wait_for("\x01 never printed", 1000);
+    EXPECT_EQ(output_after(engine, mark), "");
+    EXPECT_TRUE(sent_moves(engine.output()).empty()) << engine.output();
     engine.send("quit");
     EXPECT_EQ(engine.finish(), 0);
+}
+
+// An analysis that ends on its own (here: a book move for the initial position) is not run
+// again for every status request; the next position change starts it again.
+TEST(ProtocolEngine, FinishedAnalysisWaitsForTheNextPosition) {
+    std::string dir = empty_dir();
+    write_file(dir + "/quillet.ini", "bookblack black.book\n");
+    write_file(dir + "/black.book", "e2e4e7e5\n");
+    std::string output = protocol_output("new\nforce\nanalyze\n.\n.\n.\nexit\nquit\n", dir);
+    EXPECT_EQ(occurrences(output, "0 0 0 0 Book move\n"), 1u) << output;
+    EXPECT_EQ(occurrences(output, "stat01: "), 3u) << output;
 }
 
 // Without a move to make, the engine sends none: the result line stands instead, and the

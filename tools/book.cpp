@@ -6,7 +6,8 @@
 // one line per game, at most the first N half-moves).
 //
 //   quillet-book [-n N] [--min-elo R] [--require-elo] [--result R] [--winner-only]
-//                [--for white|black] [--unique] [--drop-prefixes] [-o FILE] FILE.pgn...
+//                [--for white|black] [--unique] [--drop-prefixes] [--spaced] [-o FILE]
+//                FILE.pgn...
 //
 // A game that cannot be read (a move that matches no legal move or more than one, a broken
 // comment or variation) is reported on standard error with its number, its White, Black and

@@ -24,6 +24,8 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE_DIR = os.path.dirname(os.path.dirname(HERE))
+# The import of tools/match.py must leave no compiled copy in the source tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(SOURCE_DIR, "tools"))
 
 import match  # noqa: E402  (tools/match.py)
@@ -76,8 +78,9 @@ def main():
     ]
     cpus = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count()
     jobs = args.jobs or (3 if cpus >= 4 else 2 if cpus >= 2 else 1)
-    # A match left running this long has hung: its games take a minute or two at most.
-    report = match.run_matches(specs, out, timeout=200, jobs=jobs)
+    # A match left running this long has hung: with both clocks used up to the adjudication
+    # move, its games take under three minutes.
+    report = match.run_matches(specs, out, timeout=300, jobs=jobs)
 
     for label, number, colour, outcome, kind, comment in report.games:
         print("%-5s game %d  Quillet %-5s  %-5s  %-22s {%s}"
