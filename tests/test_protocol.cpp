@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -397,6 +398,24 @@ TEST(ProtocolEngine, QuestionMarkEndsTheSearchAtOnce) {
     EXPECT_EQ(engine.finish(), 0);
 }
 
+// A fixed second per move: the move comes within the second (with room to spare for a loaded
+// machine; this is a check that the clock stops the search, not a measurement).
+TEST(ProtocolEngine, FixedTimePerMoveStopsTheSearch) {
+    EngineProcess engine(empty_dir());
+    engine.send("xboard\nnew\nst 1\ngo");
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(wait_for_pattern(engine, MOVE_LINE, 60000)) << engine.output();
+    auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now() - start)
+                       .count();
+    EXPECT_LT(elapsed, 5000) << engine.output();
+    std::vector<std::pair<int, std::string>> lines = thinking_lines(engine.output());
+    ASSERT_FALSE(lines.empty()) << engine.output();
+    EXPECT_LT(lines.back().first, 64) << "stopped by the clock, not by the depth limit";
+    engine.send("force\nquit");
+    EXPECT_EQ(engine.finish(), 0);
+}
+
 TEST(ProtocolEngine, HardPondersUntilTheNextLineAndEasyDoesNot) {
     EngineProcess engine(empty_dir());
     engine.send("xboard\nnew\nhard\nst 1\ngo");
@@ -544,7 +563,8 @@ TEST(ProtocolEngine, AnalysisGoesOnThroughStatusRequestsAndNewPositions) {
     engine.send(".\n.");
     const std::regex two_status("stat01: [0-9]+ [0-9]+ [0-9]+ 0 20\n(.|\n)*stat01: ");
     ASSERT_TRUE(engine.wait_for("stat01: ", 30000));
-    for (int waited = 0; waited < 30000 && !std::regex_search(output_after(engine, mark), two_status);
+    for (int waited = 0;
+         waited < 30000 && !std::regex_search(output_after(engine, mark), two_status);
          waited += 100)
         engine.wait_for("\x01 never printed", 100);
     EXPECT_TRUE(std::regex_search(output_after(engine, mark), two_status)) << engine.output();
