@@ -78,6 +78,10 @@ inline int opponent(int color) { return 1 - color; }
 inline int row_of(int square) { return square >> 3; }
 inline int file_of(int square) { return square & 7; }
 inline bool same_squares(const Move &a, const Move &b) { return a.from == b.from && a.to == b.to; }
+// The letter a promotion type adds to a move's text (q, r, b, n); a blank for any other type.
+inline char promotion_letter(int type) {
+    return type >= MOVE_PROMO_Q && type <= MOVE_PROMO_N ? "qrbn"[type - MOVE_PROMO_Q] : ' ';
+}
 
 // ---- The position (board/position.cpp) ----
 

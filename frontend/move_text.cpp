@@ -13,22 +13,6 @@ int game_over;
 // Overwritten by every call.
 static char move_text[6];
 
-// The letter of a promotion type, or 0 for any other type.
-static char promotion_letter(int type) {
-    switch (type) {
-    case MOVE_PROMO_Q:
-        return 'q';
-    case MOVE_PROMO_R:
-        return 'r';
-    case MOVE_PROMO_B:
-        return 'b';
-    case MOVE_PROMO_N:
-        return 'n';
-    default:
-        return 0;
-    }
-}
-
 static char file_letter(int square) { return static_cast<char>('a' + file_of(square)); }
 static int rank_number(int square) { return 8 - row_of(square); }
 
@@ -37,15 +21,15 @@ const char *move_to_text(int from, int to, int type) {
     move_text[1] = static_cast<char>('0' + rank_number(from));
     move_text[2] = file_letter(to);
     move_text[3] = static_cast<char>('0' + rank_number(to));
-    move_text[4] = promotion_letter(type);
+    char letter = promotion_letter(type);
+    move_text[4] = letter == ' ' ? '\0' : letter;
     move_text[5] = '\0';
     return move_text;
 }
 
 void print_move(int from, int to, int type) {
-    char letter = promotion_letter(type);
     std::printf("move %c%d%c%d%c\n", file_letter(from), rank_number(from), file_letter(to),
-                rank_number(to), letter != 0 ? letter : ' ');
+                rank_number(to), promotion_letter(type));
 }
 
 static int is_file_letter(char c) { return c >= 'a' && c <= 'h'; }

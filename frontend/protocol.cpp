@@ -259,11 +259,6 @@ static int cmd_setboard(const char *, const char *args) {
     return 1;
 }
 
-static char promotion_letter(int type) {
-    static const char LETTERS[] = "qrbn";
-    return type >= MOVE_PROMO_Q && type <= MOVE_PROMO_N ? LETTERS[type - MOVE_PROMO_Q] : ' ';
-}
-
 // The expected reply of the latest search, the second move of its principal variation.
 static int cmd_hint(const char *, const char *) {
     const Move &m = pv_table[0][1];

@@ -30,21 +30,6 @@ void update_pv(Move move) {
     pv_length[ply] = end;
 }
 
-static char promotion_letter(int type) {
-    switch (type) {
-    case MOVE_PROMO_Q:
-        return 'q';
-    case MOVE_PROMO_R:
-        return 'r';
-    case MOVE_PROMO_B:
-        return 'b';
-    case MOVE_PROMO_N:
-        return 'n';
-    default:
-        return ' ';
-    }
-}
-
 void print_thinking(int depth, int score) {
     int length = pv_length[search_ply];
     if (length <= 0)
