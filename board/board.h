@@ -139,6 +139,11 @@ void new_game();
 // Sets the position from the joined FEN text (placement, side, castling, ep run together).
 // Returns 1 on success; 0 for a text that is no playable position, leaving everything as it was.
 int load_fen(const char *text);
+// Sets the position from a normal FEN record (fields separated by blanks, the move counters
+// optional): its first four fields are joined and handed to load_fen. Returns 1, or 0 for a
+// record without four to six fields, with a side other than "w" or "b" (load_fen would keep
+// the previous side), or that load_fen refuses.
+int load_fen_record(const char *fen);
 void clear_tables();
 void fill_square_distance();
 

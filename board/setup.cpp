@@ -283,3 +283,37 @@ int load_fen(const char *text) {
     fill_square_distance();
     return 1;
 }
+
+int load_fen_record(const char *fen) {
+    if (fen == nullptr)
+        return 0;
+    // Each field is shorter than the record, so the joined text fits a buffer of its size.
+    constexpr int TEXT_SIZE = 512;
+    char text[TEXT_SIZE];
+    int length = 0;
+    int fields = 0;
+    const char *p = fen;
+    for (;;) {
+        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
+            p++;
+        if (*p == '\0')
+            break;
+        const char *start = p;
+        while (*p != '\0' && *p != ' ' && *p != '\t' && *p != '\n' && *p != '\r')
+            p++;
+        int field_length = static_cast<int>(p - start);
+        fields++;
+        if (fields == 2 && (field_length != 1 || (*start != 'w' && *start != 'b')))
+            return 0;
+        if (fields <= 4) {
+            if (length + field_length >= TEXT_SIZE)
+                return 0;
+            for (int i = 0; i < field_length; i++)
+                text[length++] = start[i];
+        }
+    }
+    if (fields < 4 || fields > 6)
+        return 0;
+    text[length] = '\0';
+    return load_fen(text);
+}

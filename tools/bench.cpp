@@ -52,23 +52,6 @@ constexpr int DEFAULT_BENCH_DEPTH = 10;
 // The table sizes of a start-up without a configuration file.
 constexpr uint32_t BENCH_HASH_ENTRIES = 419430;
 constexpr uint32_t BENCH_EVAL_CACHE_ENTRIES = 131072;
-constexpr int SETUP_TEXT_SIZE = 256;
-
-// Joins the first four fields of a FEN record into the setup text that load_fen reads.
-static void setup_text(const char *fen, char *text, int size) {
-    int out = 0;
-    int fields = 0;
-    for (const char *c = fen; *c != '\0' && out < size - 1; c++) {
-        if (*c == ' ') {
-            fields += 1;
-            if (fields == 4)
-                break;
-            continue;
-        }
-        text[out++] = *c;
-    }
-    text[out] = '\0';
-}
 
 int main(int argc, char **argv) {
     int depth = DEFAULT_BENCH_DEPTH;
@@ -96,9 +79,7 @@ int main(int argc, char **argv) {
     int index = 0;
     for (const char *fen : bench_positions) {
         index += 1;
-        char text[SETUP_TEXT_SIZE];
-        setup_text(fen, text, SETUP_TEXT_SIZE);
-        if (!load_fen(text)) {
+        if (!load_fen_record(fen)) {
             std::fprintf(stderr, "bench: position %d rejected: %s\n", index, fen);
             return 1;
         }

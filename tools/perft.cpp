@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "board/board.h"
+#include "frontend/frontend.h"
 
 static uint64_t perft(int depth) {
     MoveList moves;
@@ -24,17 +24,6 @@ static uint64_t perft(int depth) {
     return leaves;
 }
 
-static std::string move_text(const Move &m) {
-    std::string text;
-    text += static_cast<char>('a' + file_of(m.from));
-    text += static_cast<char>('8' - row_of(m.from));
-    text += static_cast<char>('a' + file_of(m.to));
-    text += static_cast<char>('8' - row_of(m.to));
-    if (m.type >= MOVE_PROMO_Q)
-        text += "qrbn"[m.type - MOVE_PROMO_Q];
-    return text;
-}
-
 // A positive decimal number, nothing else.
 static int parse_depth(const char *text) {
     if (text == nullptr || *text == '\0')
@@ -44,30 +33,6 @@ static int parse_depth(const char *text) {
     if (*end != '\0' || value < 1 || value > 64)
         return 0;
     return static_cast<int>(value);
-}
-
-// Splits on blanks; four to six fields make a FEN, and the first four are run together.
-static int joined_fen(const std::string &fen, std::string *joined) {
-    std::vector<std::string> fields;
-    std::string field;
-    for (char c : fen) {
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-            if (!field.empty())
-                fields.push_back(field);
-            field.clear();
-        } else {
-            field += c;
-        }
-    }
-    if (!field.empty())
-        fields.push_back(field);
-    if (fields.size() < 4 || fields.size() > 6)
-        return 0;
-    // load_fen keeps the previous side for any other letter; here there is none to keep.
-    if (fields[1] != "w" && fields[1] != "b")
-        return 0;
-    *joined = fields[0] + fields[1] + fields[2] + fields[3];
-    return 1;
 }
 
 int main(int argc, char **argv) {
@@ -86,8 +51,7 @@ int main(int argc, char **argv) {
         fen += std::string(" ") + argv[i];
 
     init_keys();
-    std::string joined;
-    if (!joined_fen(fen, &joined) || !load_fen(joined.c_str())) {
+    if (!load_fen_record(fen.c_str())) {
         std::fprintf(stderr, "quillet-perft: bad FEN \"%s\"\n", fen.c_str());
         return 2;
     }
@@ -101,7 +65,7 @@ int main(int argc, char **argv) {
         uint64_t leaves = depth <= 1 ? 1 : perft(depth - 1);
         unmake_move();
         total += leaves;
-        std::printf("%s: %llu\n", move_text(moves[i]).c_str(),
+        std::printf("%s: %llu\n", move_to_text(moves[i].from, moves[i].to, moves[i].type),
                     static_cast<unsigned long long>(leaves));
     }
     std::printf("nodes %llu\n", static_cast<unsigned long long>(total));
