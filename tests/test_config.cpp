@@ -13,17 +13,11 @@
 #include "eval/eval.h"
 #include "resources/resources.h"
 #include "search/search.h"
+#include "startup_text.h"
 
 namespace {
 
-const std::string BANNER = "Quillet v2.73, web: https://quillet-chess.org \n"
-                           "13/11/2006, Quillet developers, Netherlands\n"
-                           "\n"
-                           "Quillet only supports the winboard interface.\n"
-                           "Type command quit to exit\n"
-                           "\n";
 const std::string FOUND = "Ini file quillet.ini found.\n";
-const std::string PROMPT = "quillet> ";
 
 constexpr uint32_t DEFAULT_HASH_ENTRIES = 419430;
 constexpr uint32_t DEFAULT_CACHE_ENTRIES = 131072;

@@ -8,20 +8,14 @@
 #include "capture_stdout.h"
 #include "engine_process.h"
 #include "frontend/frontend.h"
+#include "startup_text.h"
 
 namespace {
 
-const std::string BANNER = "Quillet v2.73, web: https://quillet-chess.org \n"
-                           "13/11/2006, Quillet developers, Netherlands\n"
-                           "\n"
-                           "Quillet only supports the winboard interface.\n"
-                           "Type command quit to exit\n"
-                           "\n";
 const std::string NO_INI = "Ini file quillet.ini no found.\n"
                            "Quillet play without own opening book.\n"
                            "Table hash size 16 Mb.\n"
                            "Eval cache size 2 Mb.\n";
-const std::string PROMPT = "quillet> ";
 
 std::string prompts(int count) {
     std::string text;

@@ -1,0 +1,12 @@
+// What the engine prints before its console prompt, for the tests that run the executable.
+#pragma once
+
+#include <string>
+
+inline const std::string BANNER = "Quillet v2.73, web: https://quillet-chess.org \n"
+                                  "13/11/2006, Quillet developers, Netherlands\n"
+                                  "\n"
+                                  "Quillet only supports the winboard interface.\n"
+                                  "Type command quit to exit\n"
+                                  "\n";
+inline const std::string PROMPT = "quillet> ";
