@@ -64,7 +64,7 @@ def missing_tools(engine_programs=()):
 # ---- Running xboard ----
 
 
-class MatchSpec:
+class MatchPlan:
     """One xboard match: the two engines, the number of games, the clock and the positions."""
 
     def __init__(self, engine, opponent, games=2, tc="0:10", inc=None, mps=None, st=None,
@@ -115,15 +115,15 @@ class MatchSpec:
         return args
 
 
-def start_match(spec, out_dir):
-    """Starts xboard on the spec inside out_dir; returns the process and the file paths.
+def start_match(plan, out_dir):
+    """Starts xboard on the plan inside out_dir; returns the process and the file paths.
 
     xboard's HOME is out_dir, so the settings file it writes stays there. DISPLAY must name a
     running X server (see run_under_xvfb)."""
     os.makedirs(out_dir, exist_ok=True)
-    pgn_path = os.path.join(out_dir, spec.label + ".pgn")
-    debug_path = os.path.join(out_dir, spec.label + ".debug")
-    log_path = os.path.join(out_dir, spec.label + ".log")
+    pgn_path = os.path.join(out_dir, plan.label + ".pgn")
+    debug_path = os.path.join(out_dir, plan.label + ".debug")
+    log_path = os.path.join(out_dir, plan.label + ".log")
     for path in (pgn_path, debug_path):
         if os.path.exists(path):
             os.remove(path)
@@ -131,7 +131,7 @@ def start_match(spec, out_dir):
     env["HOME"] = out_dir
     env["PATH"] = env.get("PATH", "") + os.pathsep + os.pathsep.join(GAMES_DIR_PATHS)
     log = open(log_path, "w")
-    process = subprocess.Popen([find_program("xboard")] + spec.xboard_arguments(pgn_path, debug_path),
+    process = subprocess.Popen([find_program("xboard")] + plan.xboard_arguments(pgn_path, debug_path),
                                cwd=out_dir, env=env, stdin=subprocess.DEVNULL, stdout=log,
                                stderr=subprocess.STDOUT, start_new_session=True)
     log.close()
@@ -385,7 +385,7 @@ class MatchReport:
         self.failures = []  # engine faults, one text each
         self.games = []  # (label, game number, engine colour, outcome, kind, comment)
 
-    def add_match(self, spec, pgn_text, debug_text, killed):
+    def add_match(self, plan, pgn_text, debug_text, killed):
         games = parse_pgn(pgn_text)
         debug_parts = split_debug_by_game(debug_text)
         for index, game in enumerate(games):
@@ -395,7 +395,7 @@ class MatchReport:
             kind = ending_kind(game["comment"], result)
             number = index + 1
             colour = "White" if white else "Black"
-            self.games.append((spec.label, number, colour, outcome, kind, game["comment"]))
+            self.games.append((plan.label, number, colour, outcome, kind, game["comment"]))
             self.endings[kind] += 1
             if outcome == "win":
                 self.wins += 1
@@ -405,10 +405,10 @@ class MatchReport:
                 self.losses += 1
             else:
                 self.unfinished += 1
-                self.failures.append("%s game %d: no result (%s)" % (spec.label, number, result))
+                self.failures.append("%s game %d: no result (%s)" % (plan.label, number, result))
             if result in ("1-0", "0-1") and not game["comment"]:
                 self.failures.append("%s game %d: %s without a termination comment"
-                                     % (spec.label, number, result))
+                                     % (plan.label, number, result))
             if outcome == "loss" and kind in ("time forfeit", "illegal move", "false claim",
                                               "crash"):
                 if kind == "time forfeit":
@@ -420,22 +420,22 @@ class MatchReport:
                 else:
                     self.crashes += 1
                 self.failures.append("%s game %d: Quillet (%s) lost by %s: {%s}"
-                                     % (spec.label, number, colour, kind, game["comment"]))
+                                     % (plan.label, number, colour, kind, game["comment"]))
         # Piece 0 of the debug file is the start-up before the first game.
         for number in sorted(debug_parts):
             for problem, line in engine_traffic_problems(debug_parts[number]):
-                self.traffic.append((spec.label, number, problem, line))
+                self.traffic.append((plan.label, number, problem, line))
                 if problem != "error line":
                     self.failures.append("%s game %d: Quillet %s: %s"
-                                         % (spec.label, number, problem, line.strip()))
-        missing = spec.games - len(games)
+                                         % (plan.label, number, problem, line.strip()))
+        missing = plan.games - len(games)
         if missing > 0:
             self.unfinished += missing
             self.failures.append("%s: %d of %d games missing from the PGN%s"
-                                 % (spec.label, missing, spec.games,
+                                 % (plan.label, missing, plan.games,
                                     " (xboard was stopped: hang)" if killed else ""))
         elif killed:
-            self.failures.append("%s: xboard did not exit in time (hang)" % spec.label)
+            self.failures.append("%s: xboard did not exit in time (hang)" % plan.label)
 
     def print_summary(self, out=sys.stdout):
         played = self.wins + self.draws + self.losses
@@ -466,31 +466,31 @@ class MatchReport:
             print("  %s game %d: %s: %s" % (label, number, problem, line.strip()), file=out)
 
 
-def run_matches(specs, out_dir, timeout, jobs=1, verbose=True):
+def run_matches(plans, out_dir, timeout, jobs=1, verbose=True):
     """Runs the matches, at most jobs at a time, each killed after timeout seconds, and
     returns the MatchReport. DISPLAY must be set."""
     report = MatchReport()
-    pending = list(specs)
+    pending = list(plans)
     running = []
     while pending or running:
         while pending and len(running) < max(1, jobs):
-            spec = pending.pop(0)
-            process, pgn, debug, log = start_match(spec, out_dir)
+            plan = pending.pop(0)
+            process, pgn, debug, log = start_match(plan, out_dir)
             if verbose:
-                print("started %s: %d games" % (spec.label, spec.games), flush=True)
-            running.append((spec, process, pgn, debug, time.monotonic() + timeout))
+                print("started %s: %d games" % (plan.label, plan.games), flush=True)
+            running.append((plan, process, pgn, debug, time.monotonic() + timeout))
         time.sleep(0.5)
         for entry in list(running):
-            spec, process, pgn, debug, deadline = entry
+            plan, process, pgn, debug, deadline = entry
             if process.poll() is None and time.monotonic() < deadline:
                 continue
             killed = wait_match(process, deadline)
             running.remove(entry)
             pgn_text = open(pgn, errors="replace").read() if os.path.exists(pgn) else ""
             debug_text = open(debug, errors="replace").read() if os.path.exists(debug) else ""
-            report.add_match(spec, pgn_text, debug_text, killed)
+            report.add_match(plan, pgn_text, debug_text, killed)
             if verbose:
-                print("finished %s%s" % (spec.label, " (killed)" if killed else ""), flush=True)
+                print("finished %s%s" % (plan.label, " (killed)" if killed else ""), flush=True)
     return report
 
 
@@ -534,7 +534,7 @@ def main():
 
     out_dir = os.path.abspath(args.out) if args.out else tempfile.mkdtemp(prefix="quillet-match-")
     inc = args.inc if args.mps is None else None
-    spec = MatchSpec(absolute_command(args.engine), absolute_command(args.opponent),
+    plan = MatchPlan(absolute_command(args.engine), absolute_command(args.opponent),
                      games=args.games, tc=args.tc, inc=inc, mps=args.mps, st=args.st,
                      engine_dir=os.path.abspath(args.engine_dir) if args.engine_dir else None,
                      opponent_dir=(os.path.abspath(args.opponent_dir)
@@ -542,9 +542,9 @@ def main():
                      positions=os.path.abspath(args.positions) if args.positions else None,
                      ponder=args.ponder, draw_moves=args.draw_moves, pause_ms=args.pause,
                      label="match")
-    timeout = args.timeout or args.games * (estimated_game_seconds(spec) + args.pause / 1000.0
+    timeout = args.timeout or args.games * (estimated_game_seconds(plan) + args.pause / 1000.0
                                             + 15.0) + 60.0
-    report = run_matches([spec], out_dir, timeout, jobs=1, verbose=False)
+    report = run_matches([plan], out_dir, timeout, jobs=1, verbose=False)
     if args.verbose:
         for label, number, colour, outcome, kind, comment in report.games:
             print("game %2d  Quillet %-5s  %-5s  %-22s {%s}"
@@ -556,15 +556,15 @@ def main():
     return 0
 
 
-def estimated_game_seconds(spec):
+def estimated_game_seconds(plan):
     """A generous bound on one game's length: both clocks used up over 120 moves."""
-    if spec.st is not None:
-        return 2 * 120 * spec.st
-    minutes, _, seconds = spec.tc.partition(":")
+    if plan.st is not None:
+        return 2 * 120 * plan.st
+    minutes, _, seconds = plan.tc.partition(":")
     base = 60.0 * float(minutes) + (float(seconds) if seconds else 0.0)
-    if spec.inc is not None:
-        return 2 * (base + 120 * spec.inc)
-    periods = 120 // (spec.mps or 40) + 1
+    if plan.inc is not None:
+        return 2 * (base + 120 * plan.inc)
+    periods = 120 // (plan.mps or 40) + 1
     return 2 * base * periods
 
 

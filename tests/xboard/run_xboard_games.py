@@ -69,25 +69,25 @@ def main():
     engine = os.path.abspath(args.engine)
     common = dict(engine=engine, opponent=opponent, engine_dir=os.path.abspath(args.engine_dir),
                   opponent_dir=out, pause_ms=1000)
-    specs = [
-        match.MatchSpec(label="setup", games=4, tc="0:10", inc=0.1, positions=positions,
+    plans = [
+        match.MatchPlan(label="setup", games=4, tc="0:10", inc=0.1, positions=positions,
                         draw_moves=60, **common),
-        match.MatchSpec(label="mps", games=2, tc="0:20", mps=40, ponder=True, draw_moves=50,
+        match.MatchPlan(label="mps", games=2, tc="0:20", mps=40, ponder=True, draw_moves=50,
                         **common),
-        match.MatchSpec(label="inc", games=2, tc="0:10", inc=0.1, draw_moves=60, **common),
+        match.MatchPlan(label="inc", games=2, tc="0:10", inc=0.1, draw_moves=60, **common),
     ]
     cpus = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count()
     jobs = args.jobs or (3 if cpus >= 4 else 2 if cpus >= 2 else 1)
     # A match left running this long has hung: with both clocks used up to the adjudication
     # move, its games take under three minutes.
-    report = match.run_matches(specs, out, timeout=300, jobs=jobs)
+    report = match.run_matches(plans, out, timeout=300, jobs=jobs)
 
     for label, number, colour, outcome, kind, comment in report.games:
         print("%-5s game %d  Quillet %-5s  %-5s  %-22s {%s}"
               % (label, number, colour, outcome or "-", kind, comment))
     report.print_summary()
     print("Games, xboard debug files and logs: %s" % out)
-    expected = sum(spec.games for spec in specs)
+    expected = sum(plan.games for plan in plans)
     if report.failures:
         for failure in report.failures:
             print("FAILED: " + failure)

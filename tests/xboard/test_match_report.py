@@ -52,10 +52,10 @@ class EndingKinds(unittest.TestCase):
 
 class Reports(unittest.TestCase):
     def report(self, pgn, debug="", games=None, killed=False):
-        spec = match.MatchSpec(engine="quillet", opponent="other", label="t",
+        plan = match.MatchPlan(engine="quillet", opponent="other", label="t",
                                games=games if games is not None else pgn.count("[Event"))
         report = match.MatchReport()
-        report.add_match(spec, pgn, debug, killed)
+        report.add_match(plan, pgn, debug, killed)
         return report
 
     def test_engine_is_first_engine_white_in_odd_rounds(self):
