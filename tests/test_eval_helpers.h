@@ -3,21 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 #include "board/board.h"
 #include "eval/eval.h"
 #include "resources/resources.h"
-
-// The first four fields of a FEN record joined with nothing between them, as load_fen reads them.
-inline std::string joined_fen(const std::string &fen) {
-    std::istringstream in(fen);
-    std::string field, joined;
-    for (int i = 0; i < 4 && in >> field; i++)
-        joined += field;
-    return joined;
-}
 
 // Sets up the position (the keys are built once per process); the test fails on a refusal.
 inline void set_position(const std::string &fen) {
@@ -26,7 +16,7 @@ inline void set_position(const std::string &fen) {
         init_keys();
         keys_ready = true;
     }
-    ASSERT_EQ(load_fen(joined_fen(fen).c_str()), 1) << fen;
+    ASSERT_EQ(load_fen_record(fen.c_str()), 1) << fen;
 }
 
 // What evaluate sets up before its terms run: total_material, the pawn rows, and accumulators
