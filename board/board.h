@@ -128,6 +128,11 @@ uint64_t rand64();
 uint64_t key_of_position();
 void compute_key();
 void update_material();
+// Both sides' piece and pawn material together.
+inline int material_on_board() {
+    return piece_material[WHITE] + piece_material[BLACK] + pawn_material[WHITE] +
+           pawn_material[BLACK];
+}
 struct MaterialScores {
     int white;
     int black;

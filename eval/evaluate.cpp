@@ -161,8 +161,7 @@ static int evaluate_endgame() {
 // The static score of the current position from the side to move's view. alpha and beta serve
 // only the middlegame's lazy exit.
 int evaluate(int alpha, int beta) {
-    total_material =
-        piece_material[WHITE] + piece_material[BLACK] + pawn_material[WHITE] + pawn_material[BLACK];
+    total_material = material_on_board();
     if (total_material > PHASE_LIMIT)
         return evaluate_middlegame(alpha, beta);
     return evaluate_endgame();

@@ -39,8 +39,7 @@ static int capture_extension(int family) {
     int captured = history_stack[history_count - 1].captured;
     if (captured < KNIGHT || captured > QUEEN)
         return 0;
-    int total =
-        piece_material[WHITE] + piece_material[BLACK] + pawn_material[WHITE] + pawn_material[BLACK];
+    int total = material_on_board();
     if (total >= ENDGAME_MATERIAL || piece_material[WHITE] != 0 || piece_material[BLACK] != 0)
         return 0;
     if (family == GAME_SEARCH && captured >= ROOK)
@@ -75,8 +74,7 @@ static void unmake_null_move(const NullMoveUndo &undo) {
 
 // Remaining depth of the null-move search below a node of the given depth.
 static int null_move_search_depth(int depth) {
-    int total =
-        piece_material[WHITE] + piece_material[BLACK] + pawn_material[WHITE] + pawn_material[BLACK];
+    int total = material_on_board();
     int reduced = depth - 3;
     if (depth > 6)
         reduced -= 1;

@@ -36,8 +36,7 @@ int capture_node(int family, int alpha, int beta) {
 
     // 7.-8. material pruning: what must still be won to get above best, with a margin
     int threshold = 0;
-    int total =
-        piece_material[WHITE] + piece_material[BLACK] + pawn_material[WHITE] + pawn_material[BLACK];
+    int total = material_on_board();
     if (total > PRUNING_MATERIAL) {
         int us = side_to_move;
         int them = opponent(us);
