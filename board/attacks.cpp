@@ -27,7 +27,9 @@ static int line_attack(int square, int step, int attacker, int far_kind1, int fa
 }
 
 // The square's own content is not looked at: it may hold anything, also the defender's king.
-int is_attacked(int square, int defender) {
+// king_kind is KING when the attacker's king counts, EMPTY (which no occupied square holds)
+// when it does not.
+static int attacked(int square, int defender, int king_kind) {
     const int a = opponent(defender);
     const int r = row_of(square);
     const int f = file_of(square);
@@ -50,16 +52,17 @@ int is_attacked(int square, int defender) {
     if (f < 7 && r <= 5 && holds(square + 17, a, KNIGHT))
         return 1;
 
-    // 2. Lines: a king, queen or rook next to the square, a queen or rook further along.
+    // 2. Lines: a king (when it counts), queen or rook next to the square, a queen or rook further
+    // along.
     const int row_start = square - f;
     const int row_end = row_start + 7;
-    if (line_attack(square, 8, a, QUEEN, ROOK, KING, [](int t) { return t < 64; }))
+    if (line_attack(square, 8, a, QUEEN, ROOK, king_kind, [](int t) { return t < 64; }))
         return 1;
-    if (line_attack(square, -1, a, QUEEN, ROOK, KING, [=](int t) { return t >= row_start; }))
+    if (line_attack(square, -1, a, QUEEN, ROOK, king_kind, [=](int t) { return t >= row_start; }))
         return 1;
-    if (line_attack(square, 1, a, QUEEN, ROOK, KING, [=](int t) { return t <= row_end; }))
+    if (line_attack(square, 1, a, QUEEN, ROOK, king_kind, [=](int t) { return t <= row_end; }))
         return 1;
-    if (line_attack(square, -8, a, QUEEN, ROOK, KING, [](int t) { return t >= 0; }))
+    if (line_attack(square, -8, a, QUEEN, ROOK, king_kind, [](int t) { return t >= 0; }))
         return 1;
 
     // 3. Diagonals: a king, queen or bishop next to the square, a queen or bishop further
@@ -67,20 +70,24 @@ int is_attacked(int square, int defender) {
     // southern diagonals (+9, +7), Black pawns from the northern ones (-9, -7).
     auto not_file_0 = [](int t) { return t >= 0 && t < 64 && file_of(t) != 0; };
     auto not_file_7 = [](int t) { return t >= 0 && t < 64 && file_of(t) != 7; };
-    if (line_attack(square, 9, a, QUEEN, BISHOP, KING, not_file_0) ||
+    if (line_attack(square, 9, a, QUEEN, BISHOP, king_kind, not_file_0) ||
         (a == WHITE && not_file_0(square + 9) && holds(square + 9, a, PAWN)))
         return 1;
-    if (line_attack(square, 7, a, QUEEN, BISHOP, KING, not_file_7) ||
+    if (line_attack(square, 7, a, QUEEN, BISHOP, king_kind, not_file_7) ||
         (a == WHITE && not_file_7(square + 7) && holds(square + 7, a, PAWN)))
         return 1;
-    if (line_attack(square, -9, a, QUEEN, BISHOP, KING, not_file_7) ||
+    if (line_attack(square, -9, a, QUEEN, BISHOP, king_kind, not_file_7) ||
         (a == BLACK && not_file_7(square - 9) && holds(square - 9, a, PAWN)))
         return 1;
-    if (line_attack(square, -7, a, QUEEN, BISHOP, KING, not_file_0) ||
+    if (line_attack(square, -7, a, QUEEN, BISHOP, king_kind, not_file_0) ||
         (a == BLACK && not_file_0(square - 7) && holds(square - 7, a, PAWN)))
         return 1;
     return 0;
 }
+
+int is_attacked(int square, int defender) { return attacked(square, defender, KING); }
+
+int is_attacked_except_king(int square, int defender) { return attacked(square, defender, EMPTY); }
 
 int in_check(int side) {
     if (side == WHITE)

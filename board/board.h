@@ -159,6 +159,9 @@ void unmake_move();
 
 // ---- Attacks (board/attacks.cpp) ----
 int is_attacked(int square, int defender);
+// is_attacked without the attacking side's king: whether another piece of the opponent of
+// defender reaches the square.
+int is_attacked_except_king(int square, int defender);
 int in_check(int side);
 
 // ---- Generation (board/movegen.cpp) ----

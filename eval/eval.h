@@ -68,7 +68,6 @@ void blocked_centre_pawns();
 // ---- King (eval/king.cpp) ----
 int king_shelter(int s);
 void king_attack();
-int is_attacked_except_king(int square, int defender);
 
 // ---- Material (eval/material.cpp) ----
 void bishop_pair(int side, int phase);

@@ -90,45 +90,6 @@ int king_shelter(int s) {
     return wing_bonus(s, color) + scaled;
 }
 
-// 1 when a piece of the colour that is not defender, its king excepted, reaches the square.
-int is_attacked_except_king(int square, int defender) {
-    int attacker = opponent(defender);
-    int file = file_of(square);
-    int row = row_of(square);
-    auto holds = [attacker](int f, int r, int kind) {
-        return f >= 0 && f < 8 && r >= 0 && r < 8 && board_color[f + 8 * r] == attacker &&
-               board_kind[f + 8 * r] == kind;
-    };
-    // Pawns: a white pawn attacks towards rank 8 (smaller rows), a black one towards rank 1.
-    int pawn_row = attacker == WHITE ? row + 1 : row - 1;
-    if (holds(file - 1, pawn_row, PAWN) || holds(file + 1, pawn_row, PAWN))
-        return 1;
-    static const int jumps[8][2] = {{-1, -2}, {1, -2}, {-2, -1}, {2, -1},
-                                    {-2, 1},  {2, 1},  {-1, 2},  {1, 2}};
-    for (const auto &jump : jumps)
-        if (holds(file + jump[0], row + jump[1], KNIGHT))
-            return 1;
-    static const int lines[8][2] = {{0, -1},  {0, 1},  {-1, 0}, {1, 0},
-                                    {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
-    for (int line = 0; line < 8; line++) {
-        int slider = line < 4 ? ROOK : BISHOP;
-        int f = file + lines[line][0];
-        int r = row + lines[line][1];
-        while (f >= 0 && f < 8 && r >= 0 && r < 8) {
-            int on = f + 8 * r;
-            if (board_color[on] != EMPTY) {
-                if (board_color[on] == attacker &&
-                    (board_kind[on] == slider || board_kind[on] == QUEEN))
-                    return 1;
-                break;
-            }
-            f += lines[line][0];
-            r += lines[line][1];
-        }
-    }
-    return 0;
-}
-
 // The attack count of one neighbour q of the king of colour m.
 static int neighbour_count(int q, int m, int front) {
     int attacked = is_attacked(q, m);
