@@ -107,18 +107,12 @@ static Move book_move_of(const char *text) {
     int type = special_move_type(from, to, text);
     if (type == MOVE_NONE)
         type = MOVE_NORMAL;
-    MoveList list;
-    int count = generate_moves(side_to_move, list);
-    for (int i = 0; i < count; i++) {
-        const Move &m = list[i];
-        if (m.from != from || m.to != to || m.type != type)
-            continue;
-        if (make_move(m)) {
-            unmake_move();
-            return m;
-        }
-    }
-    return no_move;
+    if (!play_matching_move(from, to, type))
+        return no_move;
+    const UndoRecord &played = history_stack[history_count - 1];
+    Move m = {played.from, played.to, played.type, played.score};
+    unmake_move();
+    return m;
 }
 
 static bool is_no_move(const Move &m) { return m.from == 0 && m.to == 0; }
@@ -142,16 +136,11 @@ void engine_turn() {
     // engine sends nothing: the game-end check speaks instead, and the engine stops playing
     // until a command gives it a side again, so it does not ask for a move over and over.
     if (is_no_move(m) || !make_move(m)) {
-        search_ply = 0;
-        MoveList list;
-        int count = generate_moves(side_to_move, list);
-        check_game_end(list, count);
+        announce_game_end();
         engine_side = EMPTY;
         return;
     }
     print_move(m.from, m.to, m.type);
-    MoveList list;
-    int count = generate_moves(side_to_move, list);
-    check_game_end(list, count);
+    announce_game_end();
     engine_just_moved = 1;
 }

@@ -39,6 +39,11 @@ const char *move_to_text(int from, int to, int type);
 void print_move(int from, int to, int type);
 void parse_user_move(const char *word);
 void check_game_end(const Move *list, int count);
+// Plays the first generated move of the side to move with these squares and type that
+// make_move accepts; 1 when one was played, 0 when none (the position unchanged).
+int play_matching_move(int from, int to, int type);
+// check_game_end on the moves of the side to move.
+void announce_game_end();
 int insufficient_material();
 
 // ---- Command loop (frontend/protocol.cpp) ----

@@ -77,18 +77,30 @@ void parse_user_move(const char *word) {
     int special = special_move_type(from, to, word);
     if (special == MOVE_CASTLE || special == MOVE_EP || special == MOVE_DOUBLE)
         type = special;
-    // 5. the moves of the side to move
+    // 5.-6. the first generated move that matches and that make_move accepts is played
+    if (play_matching_move(from, to, type))
+        return;
+    // 7. nothing matched
+    std::printf("Illegal move: %s\n", word);
+}
+
+int play_matching_move(int from, int to, int type) {
     search_ply = 0;
     MoveList list;
     int count = generate_moves(side_to_move, list);
-    // 6. the first matching move that make_move accepts is played
     for (int i = 0; i < count; i++) {
         const Move &m = list[i];
         if (m.from == from && m.to == to && m.type == type && make_move(m))
-            return;
+            return 1;
     }
-    // 7. nothing matched
-    std::printf("Illegal move: %s\n", word);
+    return 0;
+}
+
+void announce_game_end() {
+    search_ply = 0;
+    MoveList list;
+    int count = generate_moves(side_to_move, list);
+    check_game_end(list, count);
 }
 
 // 1 when some listed move is legal; the position is left as it was.

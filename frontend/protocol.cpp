@@ -413,10 +413,7 @@ static const Command COMMANDS[] = {
 // check follows; a game that has ended puts the engine in force mode and forgets its moves.
 static void handle_move_word(const char *word) {
     parse_user_move(word);
-    search_ply = 0;
-    MoveList list;
-    int count = generate_moves(side_to_move, list);
-    check_game_end(list, count);
+    announce_game_end();
     if (game_over) {
         engine_side = EMPTY;
         history_count = 0;
