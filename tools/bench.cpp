@@ -10,6 +10,7 @@
 #include "board/board.h"
 #include "eval/eval.h"
 #include "frontend/frontend.h"
+#include "resources/resources.h"
 #include "search/search.h"
 
 // Openings, middlegames, tactics and endgames; FEN records of which only the first four fields
@@ -64,11 +65,8 @@ int main(int argc, char **argv) {
     }
     hash_entries = BENCH_HASH_ENTRIES;
     eval_cache_entries = BENCH_EVAL_CACHE_ENTRIES;
-    hash_table = static_cast<HashEntry *>(std::calloc(hash_entries, sizeof(HashEntry)));
-    eval_cache =
-        static_cast<EvalCacheEntry *>(std::calloc(eval_cache_entries, sizeof(EvalCacheEntry)));
-    if (hash_table == nullptr || eval_cache == nullptr)
-        return 1;
+    // Each load_fen_record below empties both tables before its search.
+    allocate_tables();
     init_keys();
     // No input poll and no deadline: only the depth ends a search.
     search_checks_enabled = 0;
@@ -94,11 +92,6 @@ int main(int argc, char **argv) {
         static_cast<int>(static_cast<uint32_t>(clock_ms()) - static_cast<uint32_t>(start_ms));
     int64_t nps = total_nodes * 1000 / (elapsed_ms > 0 ? elapsed_ms : 1);
     std::printf("bench %" PRId64 " nodes %d ms %" PRId64 " nps\n", total_nodes, elapsed_ms, nps);
-    std::free(hash_table);
-    std::free(eval_cache);
-    hash_table = nullptr;
-    eval_cache = nullptr;
-    hash_entries = 0;
-    eval_cache_entries = 0;
+    free_tables();
     return 0;
 }
