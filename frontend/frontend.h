@@ -49,6 +49,17 @@ int insufficient_material();
 // ---- Command loop (frontend/protocol.cpp) ----
 void command_loop();
 
+// ---- Engine settings for the front end (frontend/options.cpp) ----
+// The "feature option=..." lines of the settings the front end may change.
+void print_option_features();
+// The commands "option" and "bk": they get the whole line and the text after the command word
+// and give 1 (the loop goes on).
+int cmd_option(const char *line, const char *args);
+int cmd_bk(const char *line, const char *args);
+
 // ---- Start-up and shell (frontend/shell.cpp) ----
 // The whole program: banner, configuration, keys, console shell. Returns the exit status.
 int run_engine();
+// The program with its command line: --version and --help answer and end with status 0, any
+// other argument gets a one-line message and status 2, and without arguments it is run_engine.
+int run_command_line(int argc, char **argv);

@@ -130,7 +130,9 @@ static int do_nothing(const char *, const char *) { return 1; }
 
 static int cmd_protover(const char *, const char *) {
     std::printf("feature sigint=0 sigterm=0 setboard=1 draw=0 colors=0 myname=\"%s\"\n", ENGINE_ID);
+    print_option_features();
     load_bitbase(bitbase_path);
+    print_note("%s", bitbase_report());
     std::printf("feature done=1\n");
     return 1;
 }
@@ -391,7 +393,7 @@ static const Command COMMANDS[] = {
     {"setboard", cmd_setboard},
     {"edit", do_nothing},
     {"hint", cmd_hint},
-    {"bk", do_nothing},
+    {"bk", cmd_bk},
     {"undo", cmd_undo},
     {"remove", cmd_remove},
     {"hard", cmd_hard},
@@ -407,6 +409,7 @@ static const Command COMMANDS[] = {
     {"resume", do_nothing},
     {".", cmd_status},
     {"exit", cmd_exit},
+    {"option", cmd_option},
 };
 
 // Any other word is a move of the other side, or not understood. Either way the game-end

@@ -1,6 +1,7 @@
 // Configuration file and table sizing, the opening book, the endgame bitbase library.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 constexpr int TEXT_SETTING_SIZE = 256;
@@ -11,8 +12,25 @@ extern char book_white_name[TEXT_SETTING_SIZE];
 extern char book_black_name[TEXT_SETTING_SIZE];
 extern char bitbase_path[TEXT_SETTING_SIZE];
 void read_config();
+// Allocates both tables with the current entry counts. A table that cannot be allocated at its
+// size gets the largest halved size down to 1 megabyte that can, with notes saying so; only
+// when even 1 megabyte fails does the process end, with a note and status 1.
 void allocate_tables();
 void free_tables();
+// The sizes in megabytes of the two tables: as read, or as allocate_tables could take them.
+int hash_size_mb();
+int eval_cache_size_mb();
+// Applies the setting of one key ("hash", "path", ...) with its value, as that line of
+// quillet.ini would; place names the source in messages ("option Hash"). 1 when a value was
+// taken. Sizes take effect at the next allocate_tables, book names at the next open_book.
+int apply_setting(const char *key, const char *value, const char *place);
+// 1 once the protocol runs: notes then go out as comment lines starting with "# ", which the
+// front end keeps in its log.
+extern int notes_as_comments;
+// One informational line, a comment line when notes_as_comments is 1.
+void print_note(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Where the tables come from (std::malloc); tests put a failing allocator here.
+extern void *(*table_allocator)(size_t bytes);
 
 // ---- Opening book (resources/book.cpp) ----
 // The text book_probe gives when the book has nothing.
@@ -23,6 +41,9 @@ extern int from_start_position;
 void open_book();
 void close_book();
 const char *book_probe();
+// Answers the front end's "bk": the book moves of the current position with their shares, one
+// line each beginning with a blank, then an empty line; " no book moves" when there are none.
+void print_book_moves();
 // Gives the number r that picks choice r mod n among the book's n choices. By default it seeds
 // the standard generator with the time in seconds and draws once; tests put their own here.
 extern int (*book_draw)();
@@ -33,6 +54,9 @@ int book_seeded_draw();
 constexpr int BITBASE_NO_ANSWER = 99999;
 extern int bitbase_available;
 void load_bitbase(const char *path);
+// One line on what the latest load_bitbase did: the directory tried and the number of tables
+// the library loaded there, or why nothing was loaded.
+const char *bitbase_report();
 // Asks the loaded library about the current position (at most two non-king pieces).
 int probe_bitbase();
 

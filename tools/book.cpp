@@ -12,7 +12,8 @@
 // A game that cannot be read (a move that matches no legal move or more than one, a broken
 // comment or variation) is reported on standard error with its number, its White, Black and
 // Event tags and the move; it is left out, the others are still written, and the exit status
-// is 1. Usage errors exit with 2.
+// is 1. --help prints the usage on standard output; a bad argument gets a line naming it and
+// what was expected, then the usage, on standard error and exit status 2.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -428,10 +429,8 @@ static int line_serves_side(const std::vector<std::string> &moves, int side) {
 
 // ---- The whole run ----
 
-static int usage(const char *problem) {
-    if (problem)
-        std::fprintf(stderr, "quillet-book: %s\n", problem);
-    std::fprintf(stderr,
+static void print_usage(FILE *out) {
+    std::fprintf(out,
                  "usage: quillet-book [options] FILE.pgn... ('-' reads standard input)\n"
                  "  -n N              at most N half-moves per line (default %d)\n"
                  "  --min-elo R       games whose WhiteElo and BlackElo, where given, are >= R\n"
@@ -445,15 +444,35 @@ static int usage(const char *problem) {
                  "  --drop-prefixes   no line that is the beginning of another line\n"
                  "  --spaced          a blank between the moves (a list for other tools; the\n"
                  "                    engine reads its book with the moves run together)\n"
-                 "  -o FILE           write the book to FILE (default: standard output)\n",
+                 "  -o FILE           write the book to FILE (default: standard output)\n"
+                 "  --help            this text\n",
                  DEFAULT_HALF_MOVES);
-    return 2;
 }
 
+// A decimal number above 0 and nothing else, or 0.
+static int positive_number(const char *text) {
+    char *end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < 1 || value > 1000000)
+        return 0;
+    return static_cast<int>(value);
+}
+
+// What parse_options found.
+constexpr int OPTIONS_BAD = 0;
+constexpr int OPTIONS_GOOD = 1;
+constexpr int OPTIONS_HELP = 2;
+
+// Reads the command line into options. A bad argument gets a line on standard error naming
+// it and what was expected.
 static int parse_options(int argc, char **argv, Options &options) {
+    auto bad = [](const char *name, const char *value, const char *expected) {
+        std::fprintf(stderr, "quillet-book: %s \"%s\": expected %s\n", name, value, expected);
+        return OPTIONS_BAD;
+    };
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
-        auto value = [&](const char *name) -> const char * {
+        auto takes_value = [&](const char *name) -> const char * {
             if (i + 1 >= argc) {
                 std::fprintf(stderr, "quillet-book: %s needs a value\n", name);
                 return nullptr;
@@ -462,28 +481,34 @@ static int parse_options(int argc, char **argv, Options &options) {
         };
         const char *v = nullptr;
         if (arg == "-n") {
-            if (!(v = value("-n")) || (options.half_moves = std::atoi(v)) <= 0)
-                return 0;
+            if (!(v = takes_value("-n")))
+                return OPTIONS_BAD;
+            if ((options.half_moves = positive_number(v)) == 0)
+                return bad("-n", v, "a number of half-moves above 0");
         } else if (arg == "--min-elo") {
-            if (!(v = value("--min-elo")) || (options.min_elo = std::atoi(v)) <= 0)
-                return 0;
+            if (!(v = takes_value("--min-elo")))
+                return OPTIONS_BAD;
+            if ((options.min_elo = positive_number(v)) == 0)
+                return bad("--min-elo", v, "a rating above 0");
         } else if (arg == "--require-elo") {
             options.require_elo = 1;
         } else if (arg == "--result") {
-            if (!(v = value("--result")) || !is_result_token(v))
-                return 0;
+            if (!(v = takes_value("--result")))
+                return OPTIONS_BAD;
+            if (!is_result_token(v))
+                return bad("--result", v, "1-0, 0-1, 1/2-1/2 or *");
             options.results.insert(v);
         } else if (arg == "--winner-only") {
             options.winner_only = 1;
         } else if (arg == "--for") {
-            if (!(v = value("--for")))
-                return 0;
+            if (!(v = takes_value("--for")))
+                return OPTIONS_BAD;
             if (std::strcmp(v, "white") == 0)
                 options.book_side = WHITE;
             else if (std::strcmp(v, "black") == 0)
                 options.book_side = BLACK;
             else
-                return 0;
+                return bad("--for", v, "white or black");
         } else if (arg == "--unique") {
             options.unique = 1;
         } else if (arg == "--drop-prefixes") {
@@ -491,19 +516,25 @@ static int parse_options(int argc, char **argv, Options &options) {
         } else if (arg == "--spaced") {
             options.spaced = 1;
         } else if (arg == "-o") {
-            if (!(v = value("-o")))
-                return 0;
+            if (!(v = takes_value("-o")))
+                return OPTIONS_BAD;
             options.output = v;
         } else if (arg == "-h" || arg == "--help") {
-            return 0;
+            return OPTIONS_HELP;
         } else if (arg.size() > 1 && arg[0] == '-') {
-            std::fprintf(stderr, "quillet-book: unknown option %s\n", arg.c_str());
-            return 0;
+            std::fprintf(stderr,
+                         "quillet-book: unknown option %s: expected one of the options below\n",
+                         arg.c_str());
+            return OPTIONS_BAD;
         } else {
             options.inputs.push_back(arg);
         }
     }
-    return !options.inputs.empty();
+    if (options.inputs.empty()) {
+        std::fprintf(stderr, "quillet-book: no PGN file: expected at least one FILE.pgn or -\n");
+        return OPTIONS_BAD;
+    }
+    return OPTIONS_GOOD;
 }
 
 static int read_file(const std::string &name, std::string &text) {
@@ -602,8 +633,15 @@ static std::vector<std::string> thin_lines(const std::vector<std::string> &lines
 
 int main(int argc, char **argv) {
     Options options;
-    if (!parse_options(argc, argv, options))
-        return usage(nullptr);
+    int parsed = parse_options(argc, argv, options);
+    if (parsed == OPTIONS_HELP) {
+        print_usage(stdout);
+        return 0;
+    }
+    if (parsed == OPTIONS_BAD) {
+        print_usage(stderr);
+        return 2;
+    }
     init_keys();
     int status = 0;
     Tally tally;
