@@ -195,12 +195,19 @@ static void warn_unknown_key(const char *key, size_t length, const char *place) 
             return;
         }
     }
+    const char *nearest = nullptr;
+    int nearest_distance = 3; // two slips at most
     for (const char *name : CONFIG_KEYS) {
-        if (length >= 3 && edit_distance(key, length, name) <= 2) {
-            print_note("%s: unknown key \"%.*s\" ignored (did you mean \"%s\"?)", place, shown, key,
-                       name);
-            return;
+        int distance = length >= 3 ? edit_distance(key, length, name) : nearest_distance;
+        if (distance < nearest_distance) {
+            nearest = name;
+            nearest_distance = distance;
         }
+    }
+    if (nearest != nullptr) {
+        print_note("%s: unknown key \"%.*s\" ignored (did you mean \"%s\"?)", place, shown, key,
+                   nearest);
+        return;
     }
     print_note("%s: unknown key \"%.*s\" ignored (the keys are bookwhite, bookblack, hash, ecache "
                "and path)",

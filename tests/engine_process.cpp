@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -142,4 +143,64 @@ SessionResult run_program(const std::string &program, const std::string &input,
 
 SessionResult run_session(const std::string &input, const std::string &workdir) {
     return run_program(QUILLET_EXE, input, workdir);
+}
+
+static std::string read_whole_file(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text;
+}
+
+CommandResult run_command(const std::vector<std::string> &argv, const std::string &input,
+                          const std::string &workdir) {
+    CommandResult result{"", "", -1};
+    // The outputs go to files of their own, so neither pipe can fill up while the other waits.
+    const std::string capture = make_temp_dir();
+    const std::string out_path = capture + "/out";
+    const std::string err_path = capture + "/err";
+    int in_pipe[2];
+    if (argv.empty() || pipe(in_pipe) != 0)
+        return result;
+    pid_t pid = fork();
+    if (pid < 0) {
+        close(in_pipe[0]);
+        close(in_pipe[1]);
+        return result;
+    }
+    if (pid == 0) {
+        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0)
+            _exit(127);
+        dup2(in_pipe[0], 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        close(in_pipe[0]);
+        close(in_pipe[1]);
+        if (!workdir.empty() && chdir(workdir.c_str()) != 0)
+            _exit(127);
+        std::vector<char *> args;
+        for (const std::string &arg : argv)
+            args.push_back(const_cast<char *>(arg.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    close(in_pipe[0]);
+    signal(SIGPIPE, SIG_IGN);
+    size_t done = 0;
+    while (done < input.size()) {
+        ssize_t n = write(in_pipe[1], input.data() + done, input.size() - done);
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    close(in_pipe[1]);
+    result.exit_status = wait_exit_status(pid);
+    result.out = read_whole_file(out_path);
+    result.err = read_whole_file(err_path);
+    std::remove(out_path.c_str());
+    std::remove(err_path.c_str());
+    rmdir(capture.c_str());
+    return result;
 }

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 struct SessionResult {
     std::string output;
@@ -19,6 +20,17 @@ SessionResult run_program(const std::string &program, const std::string &input,
                           const std::string &workdir = "");
 // run_program on the built quillet executable.
 SessionResult run_session(const std::string &input, const std::string &workdir = "");
+
+struct CommandResult {
+    std::string out;
+    std::string err;
+    int exit_status; // exit code, or -1 when the process did not exit normally
+};
+
+// Runs argv[0] (a path) with the arguments argv[1..] in workdir (the current directory when
+// empty), with input on its standard input, and collects its standard output and error.
+CommandResult run_command(const std::vector<std::string> &argv, const std::string &input = "",
+                          const std::string &workdir = "");
 
 // An engine that stays running, for sessions whose timing matters (input during a search).
 class EngineProcess {

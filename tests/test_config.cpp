@@ -2,7 +2,11 @@
 // quillet.ini, the settings it takes from it, and the exit when a table cannot be allocated.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -46,7 +50,7 @@ std::string read_config_in(const char *ini) {
 
 } // namespace
 
-TEST(ConfigFile, PrintsTheLinesOfEachSettingAndIgnoresWhatIsNoSetting) {
+TEST(ConfigFile, PrintsTheLinesOfEachSettingAndWarnsOfWhatIsNoSetting) {
     const std::string long_text(245, 'x'); // with "bookwhite " it fills a 255-character piece
     struct Case {
         std::string ini;
@@ -58,8 +62,10 @@ TEST(ConfigFile, PrintsTheLinesOfEachSettingAndIgnoresWhatIsNoSetting) {
         {"hash 1\necache 1\n", "Table hash size 1 Mb.\nEval cache size 1 Mb.\n"},
         {"", ""},
         {"#hash 64\n", ""},
-        {"hash64\n", ""},
-        {"Hash 64\n", ""},
+        {"hash64\n",
+         "quillet.ini line 1: unknown key \"hash64\" ignored (did you mean \"hash 64\"?)\n"},
+        {"Hash 64\n", "quillet.ini line 1: unknown key \"Hash\" ignored (keys are lower case: did "
+                      "you mean \"hash\"?)\n"},
         {"\n   \n\t\n", ""},
         {"bookwhite white.txt\nbookblack black.txt\npath /opt/egbb/\n", ""},
         {"hash 8\nhash 32\necache 4\necache 1\n",
@@ -89,6 +95,60 @@ TEST(ConfigFile, PrintsTheLinesOfEachSettingAndIgnoresWhatIsNoSetting) {
         SessionResult result = run_session("", dir_with_ini(c.ini));
         EXPECT_EQ(result.output, BANNER + FOUND + c.printed + PROMPT) << c.ini.substr(0, 40);
         EXPECT_EQ(result.exit_status, 0) << c.ini.substr(0, 40);
+    }
+}
+
+TEST(ConfigFile, AnUnknownKeyIsNamedWithItsLineAndTheKeyItProbablyMeans) {
+    const std::string ini = "# typing slips\n"
+                            "hahs 64\n"
+                            "bookwhtie x.book\n"
+                            "\n"
+                            "Hash 32\n"
+                            "hash=64\n"
+                            "ECACHE:4\n"
+                            "colour white\n"
+                            "hash 8\n"
+                            "pth /opt/egbb/\n";
+    const std::string expected =
+        "quillet.ini line 2: unknown key \"hahs\" ignored (did you mean \"hash\"?)\n"
+        "quillet.ini line 3: unknown key \"bookwhtie\" ignored (did you mean \"bookwhite\"?)\n"
+        "quillet.ini line 5: unknown key \"Hash\" ignored (keys are lower case: did you mean "
+        "\"hash\"?)\n"
+        "quillet.ini line 6: unknown key \"hash=64\" ignored (did you mean \"hash 64\"?)\n"
+        "quillet.ini line 7: unknown key \"ECACHE:4\" ignored (did you mean \"ecache 4\"?)\n"
+        "quillet.ini line 8: unknown key \"colour\" ignored (the keys are bookwhite, bookblack, "
+        "hash, ecache and path)\n"
+        "Table hash size 8 Mb.\n"
+        "quillet.ini line 10: unknown key \"pth\" ignored (did you mean \"path\"?)\n";
+    SessionResult result = run_session("", dir_with_ini(ini));
+    EXPECT_EQ(result.output, BANNER + FOUND + expected + PROMPT);
+    EXPECT_EQ(result.exit_status, 0);
+    // Only the first piece of a long line counts as a line.
+    result = run_session("", dir_with_ini("bookwhite " + std::string(300, 'x') + "\nhsah 2\n"));
+    EXPECT_EQ(result.output,
+              BANNER + FOUND +
+                  "quillet.ini line 2: unknown key \"hsah\" ignored (did you mean \"hash\"?)\n" +
+                  PROMPT);
+}
+
+TEST(ConfigFile, APathWithoutItsTrailingSeparatorGetsOneAndANote) {
+    struct Case {
+        std::string ini;
+        std::string path;
+        std::string printed; // after the "found" line
+    };
+    const Case cases[] = {
+        {"path /opt/egbb\n", "/opt/egbb/",
+         "quillet.ini line 1: path /opt/egbb has no trailing separator; using /opt/egbb/\n"},
+        {"# bitbases\npath egbb\r\n", "egbb/",
+         "quillet.ini line 2: path egbb has no trailing separator; using egbb/\n"},
+        {"path /opt/egbb/\n", "/opt/egbb/", ""},
+        {"path C:\\egbb\\\n", "C:\\egbb\\", ""},
+        {"path\n", "", ""},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(read_config_in(c.ini.c_str()), FOUND + c.printed) << c.ini;
+        EXPECT_EQ(bitbase_path, c.path) << c.ini;
     }
 }
 
@@ -220,25 +280,112 @@ constexpr bool ADDRESS_SANITIZER = false;
 
 } // namespace
 
-TEST(Tables, ATableThatCannotBeAllocatedEndsTheEngineWithStatusOneAndNoMessage) {
+TEST(Tables, ATableThatCannotBeAllocatedGetsTheLargestHalvedSizeThatCan) {
     if (ADDRESS_SANITIZER)
         GTEST_SKIP() << "the address sanitizer needs more address space than the limit allows";
     constexpr long LIMIT_MB = 512;
     struct Case {
         const char *ini;
-        std::string printed;
-        int status;
+        std::string size_line;
+        std::string table;
     };
     const Case cases[] = {
-        {"hash 4000\n", BANNER + FOUND + "Table hash size 4000 Mb.\n", 1},
-        {"ecache 4000\n", BANNER + FOUND + "Eval cache size 4000 Mb.\n", 1},
-        // The same limit leaves room for ordinary tables.
-        {"hash 64\necache 8\n",
-         BANNER + FOUND + "Table hash size 64 Mb.\nEval cache size 8 Mb.\n" + PROMPT, 0},
+        {"hash 4000\n", "Table hash size 4000 Mb.\n", "hash table"},
+        {"ecache 4000\n", "Eval cache size 4000 Mb.\n", "eval cache"},
     };
     for (const Case &c : cases) {
         SessionResult result = run_with_memory_limit(dir_with_ini(c.ini), LIMIT_MB);
-        EXPECT_EQ(result.output, c.printed) << c.ini;
-        EXPECT_EQ(result.exit_status, c.status) << c.ini;
+        const std::regex expected(
+            std::regex_replace(BANNER + FOUND + c.size_line, std::regex(R"([.()])"), R"(\$&)") +
+            "Cannot allocate the " + c.table + " of 4000 Mb\\.\n" + "The " + c.table +
+            " has (\\d+) Mb instead, the largest size that could be allocated\\.\n" + PROMPT);
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(result.output, match, expected)) << result.output;
+        const int taken = std::stoi(match[1]);
+        EXPECT_LT(taken, LIMIT_MB) << c.ini;
+        EXPECT_EQ(4000 % taken, 0) << "a halving of 4000: " << taken;
+        EXPECT_EQ((4000 / taken) & (4000 / taken - 1), 0) << "a halving of 4000: " << taken;
+        EXPECT_EQ(result.exit_status, 0) << c.ini;
+    }
+    // The same limit leaves room for ordinary tables, without a word.
+    SessionResult ordinary = run_with_memory_limit(dir_with_ini("hash 64\necache 8\n"), LIMIT_MB);
+    EXPECT_EQ(ordinary.output,
+              BANNER + FOUND + "Table hash size 64 Mb.\nEval cache size 8 Mb.\n" + PROMPT);
+    EXPECT_EQ(ordinary.exit_status, 0);
+}
+
+namespace {
+
+// Refuses every block above this many bytes, like a machine without more memory.
+size_t allocation_limit;
+void *limited_allocator(size_t bytes) {
+    return bytes > allocation_limit ? nullptr : std::malloc(bytes);
+}
+
+struct LimitedAllocation {
+    explicit LimitedAllocation(size_t limit) {
+        allocation_limit = limit;
+        table_allocator = limited_allocator;
+    }
+    ~LimitedAllocation() { table_allocator = std::malloc; }
+};
+
+// Gives the first allowed_calls blocks and refuses every one after them.
+int allowed_calls;
+void *counted_allocator(size_t bytes) { return allowed_calls-- > 0 ? std::malloc(bytes) : nullptr; }
+
+} // namespace
+
+TEST(Tables, HalvingTakesTheFirstSizeThatFitsAndSetsTheEntriesToIt) {
+    LimitedAllocation limit(3u * 1048576u);
+    EXPECT_EQ(read_config_in("hash 20\necache 3\n"),
+              FOUND +
+                  "Table hash size 20 Mb.\nEval cache size 3 Mb.\n"
+                  "Cannot allocate the hash table of 20 Mb.\n"
+                  "The hash table has 2 Mb instead, the largest size that could be allocated.\n");
+    EXPECT_EQ(hash_size_mb(), 2);
+    EXPECT_EQ(eval_cache_size_mb(), 3);
+
+    // Allocated again, as the front end's options do, with the entry counts of the sizes taken.
+    hash_entries = 4u * 1048576u / 40u;
+    eval_cache_entries = 3u * 65536u;
+    std::string printed = capture_stdout(allocate_tables);
+    EXPECT_EQ(printed,
+              "Cannot allocate the hash table of 2 Mb.\n"
+              "The hash table has 1 Mb instead, the largest size that could be allocated.\n");
+    EXPECT_EQ(hash_entries, 1048576u / 40u);
+    EXPECT_EQ(eval_cache_entries, 3u * 65536u);
+    ASSERT_NE(hash_table, nullptr);
+    hash_table[hash_entries - 1].key = 1;
+    free_tables();
+}
+
+TEST(TablesDeathTest, WhenEvenOneMegabyteFailsTheEngineSaysSoAndEndsWithStatusOne) {
+    const std::string out = make_temp_dir() + "/out";
+    struct Case {
+        const char *ini;
+        std::string printed;
+    };
+    const Case cases[] = {
+        {"hash 4\n", "Table hash size 4 Mb.\nCannot allocate the hash table of 4 Mb.\n"
+                     "Cannot allocate the hash table even with 1 Mb: Quillet stops.\n"},
+        {"ecache 1\n", "Eval cache size 1 Mb.\nCannot allocate the eval cache of 1 Mb.\n"
+                       "Cannot allocate the eval cache even with 1 Mb: Quillet stops.\n"},
+    };
+    for (const Case &c : cases) {
+        const std::string dir = dir_with_ini(c.ini);
+        EXPECT_EXIT(
+            {
+                // The hash table fits and the evaluation cache does not, or neither.
+                allowed_calls = std::string(c.ini).rfind("ecache", 0) == 0 ? 1 : 0;
+                table_allocator = counted_allocator;
+                if (std::freopen(out.c_str(), "w", stdout) == nullptr || chdir(dir.c_str()) != 0)
+                    std::_Exit(99);
+                read_config();
+            },
+            ::testing::ExitedWithCode(1), "");
+        std::ifstream in(out);
+        std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(printed, FOUND + c.printed) << c.ini;
     }
 }

@@ -173,7 +173,11 @@ TEST_F(BoardTest, PerftToolRefusesBadArguments) {
         ToolResult r = run_perft(args);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(lines_of(r.err).size(), 1u) << r.err;
+        // One line on what was wrong, then the usage.
+        const std::vector<std::string> lines = lines_of(r.err);
+        ASSERT_GE(lines.size(), 2u) << r.err;
+        EXPECT_EQ(lines[0].rfind("quillet-perft: ", 0), 0u) << r.err;
+        EXPECT_EQ(lines[1].rfind("usage: quillet-perft ", 0), 0u) << r.err;
     }
 }
 

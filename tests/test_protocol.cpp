@@ -24,6 +24,19 @@ namespace {
 const std::string FEATURES =
     "feature sigint=0 sigterm=0 setboard=1 draw=0 colors=0 myname=\"Quillet v2.73\"\n";
 const std::string NO_BOOK = "Book: \nOpening book no found.\n";
+// The option features without a quillet.ini, then the bitbase report between them and
+// "feature done=1".
+const std::string OPTION_FEATURES = "feature option=\"Hash -spin 16 1 4095\"\n"
+                                    "feature option=\"Eval cache -spin 2 1 4095\"\n"
+                                    "feature option=\"White book -file \"\n"
+                                    "feature option=\"Black book -file \"\n"
+                                    "feature option=\"Bitbase directory -path \"\n"
+                                    "feature option=\"Clear tables -button\"\n"
+                                    "feature option=\"Reopen books -button\"\n"
+                                    "feature option=\"Reload bitbases -button\"\n";
+const std::string PROTOVER_REPLY =
+    FEATURES + OPTION_FEATURES +
+    "# Bitbases: no egbbdll.dll in the working directory; nothing loaded\nfeature done=1\n";
 
 // A fresh empty directory, so that no configuration file or book lies beside the engine.
 std::string empty_dir() { return make_temp_dir(); }
@@ -70,7 +83,7 @@ const std::string KNIGHT_SHUFFLE = "g1f3\ng8f6\nf3g1\nf6g8\n";
 const SessionCase SESSIONS[] = {
     {"feature negotiation",
      "protover 2\naccepted done\naccepted sigint\nrejected draw\naccepted myname\nquit\n",
-     FEATURES + "feature done=1\nfeature rejected\n"},
+     PROTOVER_REPLY + "feature rejected\n"},
     {"new opens the book of the side it gives the engine", "new\nquit\n", NO_BOOK},
     {"end of input ends the loop like quit", "new\nping 3", NO_BOOK + "pong 3\n"},
     {"quit ends the loop at once", "quit\nping 3\n", ""},
@@ -105,7 +118,7 @@ const SessionCase SESSIONS[] = {
      NO_BOOK + "pong 10\n"},
     {"commands that do nothing",
      "new\nforce\naccepted x\nxboard\nvariant normal\nrandom\notim 100\n"
-     "?\ndraw\nresult 1-0 {x}\nedit\nbk\npost\nnopost\nname x\nrating 1 2\n"
+     "?\ndraw\nresult 1-0 {x}\nedit\npost\nnopost\nname x\nrating 1 2\n"
      "ics -\ncomputer\npause\nresume\neasy\nhint\nping 11\n",
      NO_BOOK + "pong 11\n"},
     {"words the loop does not know go to the move handling", "new\nforce\n.\nexit\nNew\nping 12\n",
@@ -263,19 +276,37 @@ TEST(ProtocolSession, ProtoverLoadsTheBitbaseLibraryEveryTime) {
     setenv("FAKE_EGBB_LOG", log.c_str(), 1);
     std::string output = protocol_output("protover 2\nprotover 2\nping 1\n", dir);
     unsetenv("FAKE_EGBB_LOG");
-    EXPECT_EQ(output, FEATURES + "feature done=1\n" + FEATURES + "feature done=1\npong 1\n");
+    const std::string reply = FEATURES +
+                              std::regex_replace(OPTION_FEATURES, std::regex("-path "),
+                                                 std::string("-path ") + FAKE_EGBB_DIR) +
+                              "# Bitbases: 1 table loaded from " + FAKE_EGBB_DIR +
+                              "\nfeature done=1\n";
+    EXPECT_EQ(output, reply + reply + "pong 1\n");
     std::string load_line = std::string("load ") + FAKE_EGBB_DIR + "\n";
     EXPECT_EQ(read_text(log), load_line + load_line);
 }
 
-TEST(ProtocolSession, MissingBitbaseLibraryIsSilent) {
-    const std::string paths[] = {"/nonexistent-quillet-dir/", FAKE_EGBB_NOPROBE_DIR};
-    for (const std::string &path : paths) {
+TEST(ProtocolSession, ALibraryThatCannotBeUsedIsReportedInOneCommentLine) {
+    const std::string not_a_library = empty_dir() + "/";
+    write_file(not_a_library + "egbbdll.dll", "not a library\n");
+    struct Case {
+        std::string path;
+        std::string report;
+    };
+    const Case cases[] = {
+        {"/nonexistent-quillet-dir/",
+         "no egbbdll.dll in /nonexistent-quillet-dir/; nothing loaded"},
+        {FAKE_EGBB_NOPROBE_DIR, std::string(FAKE_EGBB_NOPROBE_DIR) +
+                                    "egbbdll.dll lacks load_egbb or probe_egbb; nothing loaded"},
+        {not_a_library, not_a_library + "egbbdll.dll cannot be loaded; nothing loaded"},
+    };
+    for (const Case &c : cases) {
         std::string dir = empty_dir();
-        write_file(dir + "/quillet.ini", "path " + path + "\n");
-        EXPECT_EQ(protocol_output("protover 2\nping 1\n", dir),
-                  FEATURES + "feature done=1\npong 1\n")
-            << path;
+        write_file(dir + "/quillet.ini", "path " + c.path + "\n");
+        const std::string output = protocol_output("protover 2\nping 1\n", dir);
+        EXPECT_EQ(output.substr(output.find("# ")),
+                  "# Bitbases: " + c.report + "\nfeature done=1\npong 1\n")
+            << c.path;
     }
 }
 

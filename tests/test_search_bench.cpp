@@ -70,8 +70,11 @@ TEST(Bench, PrintsEachPositionAndTheTotalTheSameEveryRun) {
 }
 
 TEST(Bench, RefusesADepthOutsideTheTables) {
-    for (const char *depth : {"0", "65", "x"})
-        EXPECT_EQ(run_bench(depth).status, 1) << depth;
+    for (const char *depth : {"0", "65", "x", "7x"}) {
+        BenchRun run = run_bench(depth);
+        EXPECT_EQ(run.status, 2) << depth;
+        EXPECT_TRUE(run.lines.empty()) << depth;
+    }
 }
 
 } // namespace

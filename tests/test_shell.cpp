@@ -3,6 +3,7 @@
 
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "board/board.h"
 #include "capture_stdout.h"
@@ -114,4 +115,89 @@ TEST(Shell, BeforeNewTheBoardHoldsTheInitialPositionAndTheEngineNoSide) {
     EXPECT_EQ(rights, castle_rights);
     EXPECT_EQ(ep, ep_square);
     EXPECT_EQ(key, position_key);
+}
+
+// ---- The command line ----
+
+TEST(CommandLine, VersionAndHelpAnswerAndEndWithoutStartingTheEngine) {
+    const std::string dir = make_temp_dir();
+    CommandResult version = run_command({QUILLET_EXE, "--version"}, "quit\n", dir);
+    EXPECT_EQ(version.out, "Quillet v2.73\n");
+    EXPECT_EQ(version.err, "");
+    EXPECT_EQ(version.exit_status, 0);
+
+    for (const char *help_word : {"--help", "-h"}) {
+        CommandResult help = run_command({QUILLET_EXE, help_word}, "quit\n", dir);
+        EXPECT_EQ(help.exit_status, 0) << help_word;
+        EXPECT_EQ(help.err, "") << help_word;
+        EXPECT_EQ(help.out.find(BANNER), std::string::npos) << "the engine does not start";
+        EXPECT_EQ(help.out.find("Ini file"), std::string::npos) << "no configuration is read";
+        const char *expected[] = {
+            "Quillet v2.73",   "xboard",
+            "WinBoard",        "xboard -fcp /usr/local/bin/quillet -fd /usr/local/share/quillet",
+            "quillet.ini",     "bookwhite FILE",
+            "bookblack FILE",  "hash MB",
+            "ecache MB",       "path DIR/",
+            "quillet-perft",   "quillet-eval",
+            "quillet-bench",   "quillet-book",
+            "quillet-egbbgen", "--version",
+        };
+        for (const char *text : expected)
+            EXPECT_NE(help.out.find(text), std::string::npos) << help_word << ": " << text;
+    }
+}
+
+TEST(CommandLine, AnUnknownArgumentGetsOneLineAndStatusTwo) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string named; // the argument the message names
+    };
+    const Case cases[] = {
+        {{"-x"}, "-x"},
+        {{"--verbose"}, "--verbose"},
+        {{"xboard"}, "xboard"},
+        {{"--Version"}, "--Version"},
+        {{"--help", "extra"}, "extra"},
+        {{"--version", "--help"}, "--help"},
+        {{""}, ""},
+    };
+    const std::string dir = make_temp_dir();
+    for (const Case &c : cases) {
+        std::vector<std::string> argv = {QUILLET_EXE};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        CommandResult result = run_command(argv, "quit\n", dir);
+        EXPECT_EQ(result.exit_status, 2) << c.named;
+        EXPECT_EQ(result.out, "") << c.named;
+        EXPECT_EQ(occurrences(result.err, "\n"), 1u) << result.err;
+        EXPECT_NE(result.err.find("\"" + c.named + "\""), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("--help"), std::string::npos) << result.err;
+    }
+}
+
+TEST(CommandLine, WithoutArgumentsTheEngineStartsAsBefore) {
+    CommandResult result = run_command({QUILLET_EXE}, "quit\n", make_temp_dir());
+    EXPECT_EQ(result.out, BANNER + NO_INI + PROMPT);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exit_status, 0);
+}
+
+// ---- "help" at the prompt ----
+
+TEST(Shell, HelpListsTheTwoWordsAndPointsToTheHelpOption) {
+    const std::string help = "Quillet understands two words here:\n"
+                             "  xboard  start the xboard protocol (a front end such as xboard "
+                             "sends it)\n"
+                             "  quit    leave\n"
+                             "Run quillet --help for how to use it under xboard or WinBoard.\n";
+    const std::string dir = make_temp_dir();
+    SessionResult result = run_session("help\nquit\n", dir);
+    EXPECT_EQ(result.output, BANNER + NO_INI + PROMPT + help + PROMPT);
+    EXPECT_EQ(result.exit_status, 0);
+    // Only the exact word: the others stay unanswered, and help leaves the shell running.
+    result = run_session("Help HELP --help help? ? help xboard\nquit\n", dir);
+    EXPECT_EQ(
+        result.output.rfind(BANNER + NO_INI + prompts(6) + help + PROMPT + "feature done=0\n", 0),
+        0u)
+        << result.output;
+    EXPECT_EQ(result.exit_status, 0);
 }

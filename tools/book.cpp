@@ -474,7 +474,7 @@ static int parse_options(int argc, char **argv, Options &options) {
         std::string arg = argv[i];
         auto takes_value = [&](const char *name) -> const char * {
             if (i + 1 >= argc) {
-                std::fprintf(stderr, "quillet-book: %s needs a value\n", name);
+                std::fprintf(stderr, "quillet-book: %s: expected a value after it\n", name);
                 return nullptr;
             }
             return argv[++i];
