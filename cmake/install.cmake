@@ -2,6 +2,8 @@
 #   bin/quillet, bin/quillet-perft, -eval, -bench, -book (and -egbbgen when built)
 #   share/quillet/quillet.ini, quillet-white.book, quillet-black.book, README-books.md
 #   the bitbase directory (egbbdll.dll and its tables), installed by egbb/CMakeLists.txt
+#   share/man/man6/quillet.6 and quillet-tools.6, with a page for each tool's name that
+#   leads to quillet-tools.6
 # The engine reads quillet.ini and the books from its working directory, so a front end must
 # start it in share/quillet. The installed quillet.ini names the bitbase directory relative
 # to share/quillet, so the installed tree can be moved as a whole.
@@ -47,3 +49,15 @@ file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/install-data/quillet.ini
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QUILLET_BOOK_DIR}/quillet.ini)
 install(FILES ${CMAKE_BINARY_DIR}/install-data/quillet.ini
   DESTINATION ${QUILLET_DATA_INSTALL_DIR})
+
+# The manual pages, where Debian's chess engines keep theirs. Each tool's name gets a page
+# that sources the one page of the tools, so "man quillet-book" finds it.
+set(QUILLET_MAN_DIR ${CMAKE_CURRENT_LIST_DIR}/../man)
+install(FILES ${QUILLET_MAN_DIR}/quillet.6 ${QUILLET_MAN_DIR}/quillet-tools.6
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+foreach(tool perft eval bench book egbbgen)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/install-man/quillet-${tool}.6
+    CONTENT ".so man6/quillet-tools.6\n")
+  install(FILES ${CMAKE_BINARY_DIR}/install-man/quillet-${tool}.6
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+endforeach()
