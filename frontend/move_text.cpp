@@ -130,8 +130,10 @@ void check_game_end(const Move *list, int count) {
             announce_result("1-0 {White mates}");
         return;
     }
-    // 3. the current position is there for the third time since the last capture or pawn move
-    if (repetition_count() == 2) {
+    // 3. the current position is there for the third time since the last capture or pawn move,
+    // each time with the same castling rights and en-passant right, so that the front end
+    // finds the claim true
+    if (claim_repetition_count() == 2) {
         announce_result("1/2-1/2 {Draw by repetition}");
         return;
     }

@@ -261,9 +261,11 @@ static int cmd_setboard(const char *, const char *args) {
     return 1;
 }
 
-// The expected reply of the latest search, the second move of its principal variation.
+// The move the latest search expects next: after the engine's move the second move of its
+// principal variation, and only where the game followed the line and the move can be played.
 static int cmd_hint(const char *, const char *) {
-    const Move &m = pv_table[0][1];
+    search_ply = 0;
+    const Move m = hint_move();
     if (m.from == 0 && m.to == 0)
         return 1;
     std::printf("Hint: %c%d%c%d%c\n", 'a' + file_of(m.from), 8 - row_of(m.from),

@@ -52,6 +52,12 @@ int book_seeded_draw();
 
 // ---- Bitbase library (resources/bitbase.cpp) ----
 constexpr int BITBASE_NO_ANSWER = 99999;
+// A decided answer of the library counts plies to the mate: a win is BITBASE_WIN less the plies
+// to the mate, a loss the negative of that. Answers from BITBASE_DISTANCE_LOW up to BITBASE_WIN
+// in size are read so; the evaluation turns them into scores counted from the search's root,
+// and the transposition table keeps scores of that size counted from their own position.
+constexpr int BITBASE_WIN = 9000;
+constexpr int BITBASE_DISTANCE_LOW = 8000;
 extern int bitbase_available;
 void load_bitbase(const char *path);
 // One line on what the latest load_bitbase did: the directory tried and the number of tables

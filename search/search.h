@@ -64,7 +64,15 @@ extern Move pv_table[MAX_PLY][MAX_PLY];
 extern int pv_length[MAX_PLY + 2];
 void update_pv(Move move);
 void print_thinking(int depth, int score);
+// Empties the table; the line it will hold belongs to the current position.
 void clear_pv_table();
+// How many moves at the start of line (at most count) can be played one after another from the
+// current position, each a generated move of its side with the same squares and type that
+// make_move accepts. The position is left as it was.
+int playable_moves(const Move *line, int count);
+// The move that the latest search's line expects in the current position, when the game has
+// followed that line from its root and the move can be played here; no_move otherwise.
+Move hint_move();
 
 // ---- Clock and input (search/clock.cpp) ----
 extern int search_start_ms;

@@ -9,6 +9,9 @@ The games cover the clock settings and game starts that xboard really sends:
   setup  from two set-up positions ("setboard"), one with Black and one with White to move,
          each played with colours swapped, so Quillet moves first in one game and second in
          the other.
+  claims from two locked positions where only kings and rooks move, one side still with its
+         castling rights: the games end in repetitions whose positions recur without those
+         rights, so a claim that leaves the rights out is called false by xboard.
 
 xboard judges every move and claim. The test fails on anything that is Quillet's fault: a
 time forfeit, an illegal move, a false result claim, a crash, a move out of turn, a move of
@@ -40,6 +43,14 @@ r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 5 1
 r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1
 """
 
+# Both sides' pawns lock every file; a king and two rooks with their castling rights face a
+# bare king, in both colours. The shuffling repeats positions; the first ones still had the
+# rights.
+CLAIM_POSITIONS = """\
+r3k2r/8/8/1p1p1p1p/pPpPpPpP/P1P1P1P1/8/4K3 w kq - 0 1
+4k3/8/8/1p1p1p1p/pPpPpPpP/P1P1P1P1/8/R3K2R b KQ - 0 1
+"""
+
 
 def main():
     parser = argparse.ArgumentParser()
@@ -65,6 +76,9 @@ def main():
     positions = os.path.join(out, "setup-positions.fen")
     with open(positions, "w") as f:
         f.write(SETUP_POSITIONS)
+    claim_positions = os.path.join(out, "claim-positions.fen")
+    with open(claim_positions, "w") as f:
+        f.write(CLAIM_POSITIONS)
     opponent = os.path.join(HERE, "fairymax_filtered.sh")
     engine = os.path.abspath(args.engine)
     common = dict(engine=engine, opponent=opponent, engine_dir=os.path.abspath(args.engine_dir),
@@ -75,6 +89,8 @@ def main():
         match.MatchPlan(label="mps", games=2, tc="0:20", mps=40, ponder=True, draw_moves=50,
                         **common),
         match.MatchPlan(label="inc", games=2, tc="0:10", inc=0.1, draw_moves=60, **common),
+        match.MatchPlan(label="claims", games=4, tc="0:10", inc=0.1, positions=claim_positions,
+                        draw_moves=60, **common),
     ]
     cpus = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count()
     jobs = args.jobs or (3 if cpus >= 4 else 2 if cpus >= 2 else 1)
