@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <unistd.h>
 
 #include "board/board.h"
 #include "capture_stdout.h"
@@ -77,9 +76,9 @@ TEST(Shell, EndOfInputInsideTheCommandLoopEndsWithStatusZero) {
 }
 
 TEST(Shell, BeforeNewTheBoardHoldsTheInitialPositionAndTheEngineNoSide) {
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    ASSERT_EQ(chdir(make_temp_dir().c_str()), 0);
+    const std::string cwd = current_dir();
+    ASSERT_NE(cwd, "");
+    ASSERT_TRUE(change_dir(make_temp_dir()));
     const int depth_before = max_depth;
     int status = -1;
     {
@@ -88,7 +87,7 @@ TEST(Shell, BeforeNewTheBoardHoldsTheInitialPositionAndTheEngineNoSide) {
         input.close_writer();
         capture_stdout([&] { status = run_engine(); });
     }
-    ASSERT_EQ(chdir(cwd), 0);
+    ASSERT_TRUE(change_dir(cwd));
     EXPECT_EQ(status, 0);
     EXPECT_EQ(engine_side, EMPTY);
     EXPECT_EQ(game_over, 0);
