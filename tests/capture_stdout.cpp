@@ -4,6 +4,7 @@
 
 #include "platform.h"
 
+#include <fcntl.h>
 #ifdef _WIN32
 #include <io.h>
 #else
@@ -74,5 +75,29 @@ void StdinPipe::close_writer() {
     if (writer_ >= 0) {
         close(writer_);
         writer_ = -1;
+    }
+}
+
+StdinFile::StdinFile(const std::string &path) {
+    saved_stdin_ = dup(0);
+#ifdef _WIN32
+    int file = open(path.c_str(), O_RDONLY | O_BINARY);
+#else
+    int file = open(path.c_str(), O_RDONLY);
+#endif
+    if (file < 0)
+        return;
+    if (file != 0) {
+        dup2(file, 0);
+        close(file);
+    }
+}
+
+StdinFile::~StdinFile() {
+    if (saved_stdin_ >= 0) {
+        dup2(saved_stdin_, 0);
+        close(saved_stdin_);
+    } else {
+        close(0);
     }
 }
