@@ -241,9 +241,9 @@ class BitbaseGames : public ::testing::Test {
     // One directory for the whole suite: the tables, the library and a quillet.ini naming it.
     static void SetUpTestSuite() {
         library_dir_ = make_temp_dir() + "/";
-        std::string command = std::string("\"") + QUILLET_EGBBGEN_EXE + "\" \"" + library_dir_ +
-                              "\" krk kqk > \"" + library_dir_ + "generator.log\" 2>&1";
-        generator_status_ = std::system(command.c_str());
+        ToolRun generator = run_tool(QUILLET_EGBBGEN_EXE, {library_dir_, "krk", "kqk"});
+        write_file(library_dir_ + "generator.log", generator.out + generator.err);
+        generator_status_ = generator.status;
         library_copied_ = copy_file(QUILLET_EGBB_LIBRARY, library_dir_ + "egbbdll.dll");
         write_file(library_dir_ + "quillet.ini", "hash 16\npath " + library_dir_ + "\n");
         no_path_dir_ = make_temp_dir();

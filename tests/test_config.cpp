@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <regex>
 #include <string>
+
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "capture_stdout.h"
 #include "engine_process.h"
@@ -36,15 +39,15 @@ std::string dir_with_ini(const std::string &ini) {
 // printed. The settings it sets stay for the caller to inspect; the tables are released.
 std::string read_config_in(const char *ini) {
     std::string dir = ini != nullptr ? dir_with_ini(ini) : make_temp_dir();
-    char cwd[4096];
-    if (getcwd(cwd, sizeof cwd) == nullptr || chdir(dir.c_str()) != 0)
+    const std::string cwd = current_dir();
+    if (cwd.empty() || !change_dir(dir))
         return "<no directory>";
     book_white_name[0] = book_black_name[0] = bitbase_path[0] = '\0';
     std::string printed = capture_stdout(read_config);
     EXPECT_NE(hash_table, nullptr);
     EXPECT_NE(eval_cache, nullptr);
     free_tables();
-    EXPECT_EQ(chdir(cwd), 0);
+    EXPECT_TRUE(change_dir(cwd));
     return printed;
 }
 
@@ -171,11 +174,11 @@ TEST(ConfigFile, SetsEntryCountsFromTheLastValidSizeOfEachKey) {
     };
     for (const Case &c : cases) {
         std::string dir = c.ini != nullptr ? dir_with_ini(c.ini) : make_temp_dir();
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        ASSERT_EQ(chdir(dir.c_str()), 0);
+        const std::string cwd = current_dir();
+        ASSERT_NE(cwd, "");
+        ASSERT_TRUE(change_dir(dir));
         capture_stdout(read_config);
-        ASSERT_EQ(chdir(cwd), 0);
+        ASSERT_TRUE(change_dir(cwd));
         const char *name = c.ini != nullptr ? c.ini : "(no file)";
         EXPECT_EQ(hash_entries, c.hash) << name;
         EXPECT_EQ(eval_cache_entries, c.cache) << name;
@@ -233,6 +236,7 @@ TEST(Tables, FreeTablesReleasesBothBlocksAndZeroesTheCounts) {
 
 namespace {
 
+#ifndef _WIN32
 // Runs the engine in dir with an address-space limit of limit_mb megabytes and an empty,
 // closed standard input.
 SessionResult run_with_memory_limit(const std::string &dir, long limit_mb) {
@@ -265,6 +269,7 @@ SessionResult run_with_memory_limit(const std::string &dir, long limit_mb) {
         result.exit_status = WEXITSTATUS(status);
     return result;
 }
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool ADDRESS_SANITIZER = true;
@@ -281,6 +286,10 @@ constexpr bool ADDRESS_SANITIZER = false;
 } // namespace
 
 TEST(Tables, ATableThatCannotBeAllocatedGetsTheLargestHalvedSizeThatCan) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no address-space limit for one process (no setrlimit), so "
+                    "the failing allocation cannot be provoked there";
+#else
     if (ADDRESS_SANITIZER)
         GTEST_SKIP() << "the address sanitizer needs more address space than the limit allows";
     constexpr long LIMIT_MB = 512;
@@ -312,6 +321,7 @@ TEST(Tables, ATableThatCannotBeAllocatedGetsTheLargestHalvedSizeThatCan) {
     EXPECT_EQ(ordinary.output,
               BANNER + FOUND + "Table hash size 64 Mb.\nEval cache size 8 Mb.\n" + PROMPT);
     EXPECT_EQ(ordinary.exit_status, 0);
+#endif
 }
 
 namespace {
@@ -379,7 +389,7 @@ TEST(TablesDeathTest, WhenEvenOneMegabyteFailsTheEngineSaysSoAndEndsWithStatusOn
                 // The hash table fits and the evaluation cache does not, or neither.
                 allowed_calls = std::string(c.ini).rfind("ecache", 0) == 0 ? 1 : 0;
                 table_allocator = counted_allocator;
-                if (std::freopen(out.c_str(), "w", stdout) == nullptr || chdir(dir.c_str()) != 0)
+                if (std::freopen(out.c_str(), "w", stdout) == nullptr || !change_dir(dir))
                     std::_Exit(99);
                 read_config();
             },

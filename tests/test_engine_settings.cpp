@@ -147,14 +147,14 @@ TEST(EngineOptions, TheBitbaseDirectoryLoadsTheLibraryAtOnceAndTheButtonReloadsI
     directory.pop_back(); // without its trailing separator
     const std::string dir = make_temp_dir();
     const std::string log = dir + "/calls.log";
-    setenv("FAKE_EGBB_LOG", log.c_str(), 1);
+    set_environment("FAKE_EGBB_LOG", log);
     EngineProcess engine(dir);
     engine.send("xboard\nprotover 2\noption Bitbase directory=" + directory +
                 "\noption Reload bitbases\nsetboard 8/8/8/8/8/2k5/8/K6R w - - 0 1\nsd 2\ngo");
     const bool moved = engine.wait_for("\nmove ", 60000);
     engine.send("quit");
     EXPECT_EQ(engine.finish(), 0);
-    unsetenv("FAKE_EGBB_LOG");
+    clear_environment("FAKE_EGBB_LOG");
     ASSERT_TRUE(moved) << engine.output();
     const std::string loaded = "# Bitbases: 1 table loaded from " + directory + "/\n";
     EXPECT_NE(engine.output().find("# option Bitbase directory: path " + directory +
@@ -181,8 +181,8 @@ TEST(BitbaseReport, TellsHowManyTablesTheLibraryFoundOrThatItFoundNone) {
               std::string::npos)
         << output;
 
-    CommandResult generated = run_command({QUILLET_EGBBGEN_EXE, "-j", "1", tables, "kqk", "krk"});
-    ASSERT_EQ(generated.exit_status, 0) << generated.err;
+    ToolRun generated = run_tool(QUILLET_EGBBGEN_EXE, {"-j", "1", tables, "kqk", "krk"});
+    ASSERT_EQ(generated.status, 0) << generated.err;
     output = run_session("xboard\nprotover 2\n", dir).output;
     EXPECT_NE(output.find("\n# Bitbases: 2 tables loaded from " + tables + "\nfeature done=1\n"),
               std::string::npos)

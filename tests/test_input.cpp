@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "capture_stdout.h"
+#include "engine_process.h"
 #include "frontend/frontend.h"
 #include "search/search.h"
 
@@ -147,6 +148,34 @@ TEST_F(InputLayer, InputAvailableSeesTheOwnBufferThePipeAndItsEnd) {
     EXPECT_NE(input_available(), 0) << "end of input counts as waiting";
     EXPECT_EQ(read_input_line(line, sizeof line), 0);
     EXPECT_NE(input_available(), 0) << "still at end of input";
+}
+
+// A file on standard input (on Windows the pipe query fails on it, and a reader thread takes
+// over), then a new pipe put on descriptor 0: the check follows the descriptor each time.
+TEST(InputSources, AFileAndThenANewPipeOnDescriptorZeroAreEachSeen) {
+    static const std::string dir = make_temp_dir();
+    const std::string path = dir + "/input.txt";
+    write_file(path, "xboard\nnew\n");
+    char line[PROTOCOL_LINE_SIZE];
+    {
+        StdinFile file(path);
+        // A reader thread may need a moment for its first read.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!input_available() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_NE(input_available(), 0) << "a file with data";
+        EXPECT_EQ(read_all_lines(), (std::vector<std::string>{"xboard\n", "new\n"}));
+        EXPECT_NE(input_available(), 0) << "the end of the file counts as waiting";
+    }
+    StdinPipe input;
+    EXPECT_EQ(input_available(), 0) << "the new, empty pipe is asked, not the file";
+    input.write("go\n");
+    EXPECT_NE(input_available(), 0);
+    ASSERT_EQ(read_input_line(line, sizeof line), 1);
+    EXPECT_STREQ(line, "go\n");
+    EXPECT_EQ(input_available(), 0);
+    input.close_writer();
+    EXPECT_EQ(read_input_line(line, sizeof line), 0);
 }
 
 TEST(Clock, ReadsWallClockMillisecondsModulo2To32) {

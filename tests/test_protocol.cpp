@@ -273,9 +273,9 @@ TEST(ProtocolSession, ProtoverLoadsTheBitbaseLibraryEveryTime) {
     std::string dir = empty_dir();
     write_file(dir + "/quillet.ini", std::string("path ") + FAKE_EGBB_DIR + "\n");
     std::string log = dir + "/calls.log";
-    setenv("FAKE_EGBB_LOG", log.c_str(), 1);
+    set_environment("FAKE_EGBB_LOG", log);
     std::string output = protocol_output("protover 2\nprotover 2\nping 1\n", dir);
-    unsetenv("FAKE_EGBB_LOG");
+    clear_environment("FAKE_EGBB_LOG");
     const std::string reply = FEATURES +
                               std::regex_replace(OPTION_FEATURES, std::regex("-path "),
                                                  std::string("-path ") + FAKE_EGBB_DIR) +

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "board/board.h"
@@ -78,9 +77,9 @@ TEST(Shell, EndOfInputInsideTheCommandLoopEndsWithStatusZero) {
 }
 
 TEST(Shell, BeforeNewTheBoardHoldsTheInitialPositionAndTheEngineNoSide) {
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    ASSERT_EQ(chdir(make_temp_dir().c_str()), 0);
+    const std::string cwd = current_dir();
+    ASSERT_NE(cwd, "");
+    ASSERT_TRUE(change_dir(make_temp_dir()));
     const int depth_before = max_depth;
     int status = -1;
     {
@@ -89,7 +88,7 @@ TEST(Shell, BeforeNewTheBoardHoldsTheInitialPositionAndTheEngineNoSide) {
         input.close_writer();
         capture_stdout([&] { status = run_engine(); });
     }
-    ASSERT_EQ(chdir(cwd), 0);
+    ASSERT_TRUE(change_dir(cwd));
     EXPECT_EQ(status, 0);
     EXPECT_EQ(engine_side, EMPTY);
     EXPECT_EQ(game_over, 0);
@@ -121,14 +120,14 @@ TEST(Shell, BeforeNewTheBoardHoldsTheInitialPositionAndTheEngineNoSide) {
 
 TEST(CommandLine, VersionAndHelpAnswerAndEndWithoutStartingTheEngine) {
     const std::string dir = make_temp_dir();
-    CommandResult version = run_command({QUILLET_EXE, "--version"}, "quit\n", dir);
+    ToolRun version = run_tool(QUILLET_EXE, {"--version"}, dir, "quit\n");
     EXPECT_EQ(version.out, "Quillet v2.73\n");
     EXPECT_EQ(version.err, "");
-    EXPECT_EQ(version.exit_status, 0);
+    EXPECT_EQ(version.status, 0);
 
     for (const char *help_word : {"--help", "-h"}) {
-        CommandResult help = run_command({QUILLET_EXE, help_word}, "quit\n", dir);
-        EXPECT_EQ(help.exit_status, 0) << help_word;
+        ToolRun help = run_tool(QUILLET_EXE, {help_word}, dir, "quit\n");
+        EXPECT_EQ(help.status, 0) << help_word;
         EXPECT_EQ(help.err, "") << help_word;
         EXPECT_EQ(help.out.find(BANNER), std::string::npos) << "the engine does not start";
         EXPECT_EQ(help.out.find("Ini file"), std::string::npos) << "no configuration is read";
@@ -163,10 +162,8 @@ TEST(CommandLine, AnUnknownArgumentGetsOneLineAndStatusTwo) {
     };
     const std::string dir = make_temp_dir();
     for (const Case &c : cases) {
-        std::vector<std::string> argv = {QUILLET_EXE};
-        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-        CommandResult result = run_command(argv, "quit\n", dir);
-        EXPECT_EQ(result.exit_status, 2) << c.named;
+        ToolRun result = run_tool(QUILLET_EXE, c.arguments, dir, "quit\n");
+        EXPECT_EQ(result.status, 2) << c.named;
         EXPECT_EQ(result.out, "") << c.named;
         EXPECT_EQ(occurrences(result.err, "\n"), 1u) << result.err;
         EXPECT_NE(result.err.find("\"" + c.named + "\""), std::string::npos) << result.err;
@@ -175,10 +172,10 @@ TEST(CommandLine, AnUnknownArgumentGetsOneLineAndStatusTwo) {
 }
 
 TEST(CommandLine, WithoutArgumentsTheEngineStartsAsBefore) {
-    CommandResult result = run_command({QUILLET_EXE}, "quit\n", make_temp_dir());
+    ToolRun result = run_tool(QUILLET_EXE, {}, make_temp_dir(), "quit\n");
     EXPECT_EQ(result.out, BANNER + NO_INI + PROMPT);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.status, 0);
 }
 
 // ---- "help" at the prompt ----

@@ -58,8 +58,8 @@ TEST(ToolArguments, HelpPrintsTheUsageOnStandardOutputAndCreatesNothing) {
     for (const auto &tool : tools()) {
         for (const char *help : {"--help", "-h"}) {
             const std::string dir = make_temp_dir();
-            CommandResult result = run_command({tool.second, help}, "", dir);
-            EXPECT_EQ(result.exit_status, 0) << tool.first << " " << help;
+            ToolRun result = run_tool(tool.second, {help}, dir);
+            EXPECT_EQ(result.status, 0) << tool.first << " " << help;
             EXPECT_EQ(result.err, "") << tool.first;
             EXPECT_EQ(result.out.rfind("usage: " + tool.first + " ", 0), 0u) << result.out;
             EXPECT_EQ(entries_of(dir), std::vector<std::string>()) << tool.first << " " << help;
@@ -105,12 +105,10 @@ TEST(ToolArguments, ABadArgumentIsNamedWithWhatWasExpectedThenTheUsage) {
         const std::string path = tool_path(c.tool);
         if (path.empty())
             continue; // a tool not built here
-        std::vector<std::string> argv = {path};
-        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
         const std::string dir = make_temp_dir();
-        CommandResult result = run_command(argv, "", dir);
+        ToolRun result = run_tool(path, c.arguments, dir);
         SCOPED_TRACE(c.tool + " " + c.named);
-        EXPECT_EQ(result.exit_status, 2);
+        EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.out, "");
         const std::string line = first_line(result.err);
         EXPECT_EQ(line.rfind(c.tool + ": ", 0), 0u) << line;
