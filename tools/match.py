@@ -69,14 +69,14 @@ class MatchPlan:
 
     def __init__(self, engine, opponent, games=2, tc="0:10", inc=None, mps=None, st=None,
                  engine_dir=None, opponent_dir=None, positions=None, ponder=False,
-                 draw_moves=0, pause_ms=1000, label="match"):
+                 draw_moves=0, pause_ms=1000, label="match", depth=None, loss_threshold=0):
         self.engine = engine  # command line of Quillet, xboard's first engine
         self.opponent = opponent  # command line of the other engine
         self.games = games
         self.tc = tc  # base time, minutes[:seconds]
         self.inc = inc  # increment in seconds, or None for moves-per-period mode
         self.mps = mps  # moves per period when inc is None
-        self.st = st  # seconds per move, overriding tc/inc/mps when set
+        self.st = st  # time per move as minutes[:seconds] ("0:01"), overriding tc/inc/mps
         self.engine_dir = engine_dir
         self.opponent_dir = opponent_dir
         self.positions = positions  # FEN file: each position is played twice, colours swapped
@@ -84,6 +84,10 @@ class MatchPlan:
         self.draw_moves = draw_moves  # xboard adjudicates a draw after this many moves; 0 never
         self.pause_ms = pause_ms
         self.label = label
+        self.depth = depth  # depth limit in plies sent to both engines ("sd"), or None
+        # xboard adjudicates a loss once both engines agree for 6 plies that one side's score
+        # is below minus this many centipawns; 0 never
+        self.loss_threshold = loss_threshold
 
     def xboard_arguments(self, pgn_path, debug_path):
         args = ["-noGUI", "-matchGames", str(self.games),
@@ -112,6 +116,10 @@ class MatchPlan:
             args += ["-loadPositionFile", self.positions, "-loadPositionIndex", "-2"]
         if self.draw_moves:
             args += ["-adjudicateDrawMoves", str(self.draw_moves)]
+        if self.depth is not None:
+            args += ["-depth", str(self.depth)]
+        if self.loss_threshold:
+            args += ["-adjudicateLossThreshold", str(-abs(self.loss_threshold))]
         return args
 
 
@@ -335,6 +343,33 @@ def engine_traffic_problems(lines, slot="first"):
     return problems
 
 
+DEBUG_TRAFFIC = re.compile(r"^(\d+) ([<>])(first|second)\s*: (.*)$")
+
+
+def engine_move_times(lines, slot="first"):
+    """The engine's thinking time for each move it sent in some debug lines, as xboard saw it:
+    from the last line xboard sent it (the opponent's move or "go") to its "move" line. A list
+    of (seconds, book) pairs; book is True for a move announced as a book move."""
+    times = []
+    started = None
+    book = False
+    for line in lines:
+        traffic = DEBUG_TRAFFIC.match(line)
+        if not traffic or traffic.group(3) != slot:
+            continue
+        stamp, direction, words = int(traffic.group(1)), traffic.group(2), traffic.group(4)
+        if direction == ">":
+            started = stamp
+            book = False
+        elif words.endswith("Book move"):
+            book = True
+        elif words.startswith("move ") and started is not None:
+            times.append(((stamp - started) / 1000.0, book))
+            started = None
+            book = False
+    return times
+
+
 # ---- Scoring ----
 
 
@@ -384,6 +419,7 @@ class MatchReport:
         self.traffic = []  # (label, game number, kind, line)
         self.failures = []  # engine faults, one text each
         self.games = []  # (label, game number, engine colour, outcome, kind, comment)
+        self.move_times = []  # (label, game number, seconds, book move)
 
     def add_match(self, plan, pgn_text, debug_text, killed):
         games = parse_pgn(pgn_text)
@@ -423,6 +459,8 @@ class MatchReport:
                                      % (plan.label, number, colour, kind, game["comment"]))
         # Piece 0 of the debug file is the start-up before the first game.
         for number in sorted(debug_parts):
+            for seconds, book in engine_move_times(debug_parts[number]):
+                self.move_times.append((plan.label, number, seconds, book))
             for problem, line in engine_traffic_problems(debug_parts[number]):
                 self.traffic.append((plan.label, number, problem, line))
                 if problem != "error line":
@@ -436,6 +474,17 @@ class MatchReport:
                                     " (xboard was stopped: hang)" if killed else ""))
         elif killed:
             self.failures.append("%s: xboard did not exit in time (hang)" % plan.label)
+
+    def move_time_stats(self, label=None):
+        """(searched moves, mean seconds, longest seconds, book moves) of the engine's moves,
+        of one plan when label is given."""
+        chosen = [(seconds, book) for plan_label, _, seconds, book in self.move_times
+                  if label is None or plan_label == label]
+        searched = [seconds for seconds, book in chosen if not book]
+        books = len(chosen) - len(searched)
+        if not searched:
+            return 0, 0.0, 0.0, books
+        return len(searched), sum(searched) / len(searched), max(searched), books
 
     def print_summary(self, out=sys.stdout):
         played = self.wins + self.draws + self.losses
@@ -462,6 +511,10 @@ class MatchReport:
               "   unfinished games: %d"
               % (self.time_forfeits, self.illegal_moves, self.false_claims, self.crashes,
                  self.unfinished), file=out)
+        count, mean, longest, books = self.move_time_stats()
+        if count:
+            print("Quillet time per searched move: mean %.3f s, longest %.3f s over %d moves"
+                  " (and %d book moves)" % (mean, longest, count, books), file=out)
         for label, number, problem, line in self.traffic:
             print("  %s game %d: %s: %s" % (label, number, problem, line.strip()), file=out)
 
@@ -506,7 +559,12 @@ def main():
     parser.add_argument("--tc", default="0:10", help="base time, minutes[:seconds] (0:10)")
     parser.add_argument("--inc", type=float, help="increment in seconds per move")
     parser.add_argument("--mps", type=int, help="moves per period (without --inc)")
-    parser.add_argument("--st", type=float, help="fixed seconds per move instead of a clock")
+    parser.add_argument("--st", help="fixed time per move instead of a clock, as xboard's -st"
+                        " takes it: minutes[:seconds] (0:01 is one second)")
+    parser.add_argument("--depth", type=int, help="depth limit in plies for both engines")
+    parser.add_argument("--loss-threshold", type=int, default=0,
+                        help="xboard adjudicates a loss when both engines' scores pass minus"
+                        " this many centipawns for 6 plies (never)")
     parser.add_argument("--positions", help="FEN file; each position is played twice")
     parser.add_argument("--ponder", action="store_true", help="let both engines ponder")
     parser.add_argument("--draw-moves", type=int, default=0,
@@ -541,7 +599,7 @@ def main():
                                    if args.opponent_dir else None),
                      positions=os.path.abspath(args.positions) if args.positions else None,
                      ponder=args.ponder, draw_moves=args.draw_moves, pause_ms=args.pause,
-                     label="match")
+                     label="match", depth=args.depth, loss_threshold=args.loss_threshold)
     timeout = args.timeout or args.games * (estimated_game_seconds(plan) + args.pause / 1000.0
                                             + 15.0) + 60.0
     report = run_matches([plan], out_dir, timeout, jobs=1, verbose=False)
@@ -556,12 +614,17 @@ def main():
     return 0
 
 
+def clock_seconds(text):
+    """Seconds of a time written as xboard takes it, minutes[:seconds]."""
+    minutes, _, seconds = str(text).partition(":")
+    return 60.0 * float(minutes) + (float(seconds) if seconds else 0.0)
+
+
 def estimated_game_seconds(plan):
     """A generous bound on one game's length: both clocks used up over 120 moves."""
     if plan.st is not None:
-        return 2 * 120 * plan.st
-    minutes, _, seconds = plan.tc.partition(":")
-    base = 60.0 * float(minutes) + (float(seconds) if seconds else 0.0)
+        return 2 * 120 * clock_seconds(plan.st)
+    base = clock_seconds(plan.tc)
     if plan.inc is not None:
         return 2 * (base + 120 * plan.inc)
     periods = 120 // (plan.mps or 40) + 1
