@@ -573,7 +573,7 @@ struct AnalysisLine {
 
 std::vector<AnalysisLine> analysis_lines(const std::string &text) {
     std::vector<AnalysisLine> lines;
-    std::regex pattern("(^|\n)(([0-9]+) -?[0-9]+ ([0-9]+) ([0-9]+) [a-h]|"
+    std::regex pattern("(^|\n)(([0-9]+) -?[0-9]+ (-?[0-9]+) ([0-9]+) [a-h]|"
                        "stat01: ([0-9]+) ([0-9]+) ([0-9]+) 0 ([0-9]+)(?=\n))");
     for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) {
         const std::smatch &m = *it;

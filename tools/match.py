@@ -370,6 +370,34 @@ def engine_move_times(lines, slot="first"):
     return times
 
 
+THINKING_LINE = re.compile(r"^(\d+) -?\d+ (\d+) (\d+)(\s+\S.*)?$")
+STATUS_LINE = re.compile(r"^stat01: (\d+) (\d+) (\d+) \d+ \d+")
+
+
+def engine_thinking(lines, slot="first"):
+    """The engine's thinking and status lines in some debug lines, in order: a list of dicts
+    with "stamp" (xboard's milliseconds), "status" (a stat01 line), "depth", "centiseconds"
+    and "nodes". Book lines ("0 0 0 0 Book move") are left out."""
+    found = []
+    for line in lines:
+        traffic = DEBUG_TRAFFIC.match(line)
+        if not traffic or traffic.group(3) != slot or traffic.group(2) != "<":
+            continue
+        words = traffic.group(4).strip()
+        status = STATUS_LINE.match(words)
+        thinking = THINKING_LINE.match(words)
+        if status:
+            found.append(dict(stamp=int(traffic.group(1)), status=True,
+                              centiseconds=int(status.group(1)), nodes=int(status.group(2)),
+                              depth=int(status.group(3))))
+        elif thinking and not words.endswith("Book move"):
+            found.append(dict(stamp=int(traffic.group(1)), status=False,
+                              depth=int(thinking.group(1)),
+                              centiseconds=int(thinking.group(2)),
+                              nodes=int(thinking.group(3))))
+    return found
+
+
 # ---- Scoring ----
 
 
@@ -420,6 +448,7 @@ class MatchReport:
         self.failures = []  # engine faults, one text each
         self.games = []  # (label, game number, engine colour, outcome, kind, comment)
         self.move_times = []  # (label, game number, seconds, book move)
+        self.deepest = {}  # label: the deepest iteration in the engine's thinking lines
 
     def add_match(self, plan, pgn_text, debug_text, killed):
         games = parse_pgn(pgn_text)
@@ -461,6 +490,8 @@ class MatchReport:
         for number in sorted(debug_parts):
             for seconds, book in engine_move_times(debug_parts[number]):
                 self.move_times.append((plan.label, number, seconds, book))
+            for line in engine_thinking(debug_parts[number]):
+                self.deepest[plan.label] = max(self.deepest.get(plan.label, 0), line["depth"])
             for problem, line in engine_traffic_problems(debug_parts[number]):
                 self.traffic.append((plan.label, number, problem, line))
                 if problem != "error line":
@@ -547,13 +578,119 @@ def run_matches(plans, out_dir, timeout, jobs=1, verbose=True):
     return report
 
 
+# ---- Analysis under xboard ----
+
+
+def run_analysis(engine, fen, seconds, out_dir, engine_dir=None, label="analysis"):
+    """Lets xboard analyse the position with the engine for about that many seconds (its
+    Analysis mode: "analyze", then a status request "." every 2 seconds) and stops it.
+
+    Returns an AnalysisReport of the engine's lines. DISPLAY must name a running X server."""
+    os.makedirs(out_dir, exist_ok=True)
+    fen_path = os.path.join(out_dir, label + ".fen")
+    debug_path = os.path.join(out_dir, label + ".debug")
+    log_path = os.path.join(out_dir, label + ".log")
+    with open(fen_path, "w") as f:
+        f.write(fen.strip() + "\n")
+    if os.path.exists(debug_path):
+        os.remove(debug_path)
+    args = ["-fcp", engine, "-initialMode", "Analysis", "-loadPositionFile", fen_path,
+            "-debugMode", "true", "-nameOfDebugFile", debug_path,
+            "-popupExitMessage", "false", "-popupMoveErrors", "false",
+            "-saveSettingsOnExit", "false", "-soundProgram", "true"]
+    if engine_dir:
+        args += ["-fd", engine_dir]
+    env = dict(os.environ)
+    env["HOME"] = out_dir
+    log = open(log_path, "w")
+    process = subprocess.Popen([find_program("xboard")] + args, cwd=out_dir, env=env,
+                               stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                               start_new_session=True)
+    log.close()
+    # Until the analysis has run that long by xboard's own clock, or the engine has gone.
+    deadline = time.monotonic() + seconds + 60.0
+    while time.monotonic() < deadline and process.poll() is None:
+        time.sleep(0.5)
+        text = open(debug_path, errors="replace").read() if os.path.exists(debug_path) else ""
+        report = AnalysisReport(text)
+        if report.started is not None and report.last_stamp - report.started >= seconds * 1000:
+            break
+    crashed = process.poll() is not None
+    wait_match(process, time.monotonic())
+    text = open(debug_path, errors="replace").read() if os.path.exists(debug_path) else ""
+    report = AnalysisReport(text)
+    if crashed:
+        report.failures.append("xboard ended during the analysis")
+    report.check(seconds)
+    return report
+
+
+class AnalysisReport:
+    """What the engine said during an analysis under xboard, read from xboard's debug file."""
+
+    def __init__(self, debug_text):
+        lines = debug_text.splitlines()
+        self.started = None  # xboard's stamp of "analyze"
+        self.last_stamp = 0
+        for line in lines:
+            traffic = DEBUG_TRAFFIC.match(line)
+            if traffic:
+                self.last_stamp = int(traffic.group(1))
+                if traffic.group(2) == ">" and traffic.group(4).strip() == "analyze":
+                    self.started = int(traffic.group(1))
+        self.lines = engine_thinking(lines)
+        self.status = [line for line in self.lines if line["status"]]
+        self.thinking = [line for line in self.lines if not line["status"]]
+        self.requests = sum(1 for line in lines
+                            if re.match(r"^\d+ >first\s*: \.\s*$", line))
+        self.problems = engine_traffic_problems(lines)
+        self.failures = []
+
+    def check(self, seconds):
+        """Fails the analysis unless it ran on for the time: a status line for every request,
+        depth, time and nodes that never fall back, and times that keep up with xboard's
+        clock (at least 90% of it, in the last status line)."""
+        if self.started is None:
+            self.failures.append("xboard sent no analyze")
+            return
+        if not self.thinking:
+            self.failures.append("no thinking lines")
+        # The last request may still be on its way when xboard is stopped.
+        if not self.requests - 1 <= len(self.status) <= self.requests or not self.status:
+            self.failures.append("%d status requests, %d status lines"
+                                 % (self.requests, len(self.status)))
+        for before, after in zip(self.lines, self.lines[1:]):
+            for field in ("depth", "centiseconds", "nodes"):
+                if after[field] < before[field]:
+                    self.failures.append("%s fell from %d to %d at xboard's %d ms"
+                                         % (field, before[field], after[field], after["stamp"]))
+                    break
+        if self.status:
+            last = self.status[-1]
+            wall = last["stamp"] - self.started
+            if last["centiseconds"] * 10 < 0.9 * wall:
+                self.failures.append("the last status line shows %.2f s after %.2f s"
+                                     % (last["centiseconds"] / 100.0, wall / 1000.0))
+        for problem, line in self.problems:
+            self.failures.append("%s: %s" % (problem, line.strip()))
+
+    def summary(self):
+        deepest = max([line["depth"] for line in self.lines] or [0])
+        last = self.lines[-1] if self.lines else dict(centiseconds=0, nodes=0, stamp=0)
+        wall = (last["stamp"] - self.started) / 1000.0 if self.started is not None else 0.0
+        return ("analysis of %.1f s: depth %d, %.2f s and %d nodes in the engine's last line,"
+                " %d thinking lines, %d status lines for %d requests"
+                % (wall, deepest, last["centiseconds"] / 100.0, last["nodes"],
+                   len(self.thinking), len(self.status), self.requests))
+
+
 def main():
     parser = argparse.ArgumentParser(
         description="Plays Quillet against another xboard engine in xboard's match mode.")
     parser.add_argument("--engine", default="quillet",
                         help="Quillet's command (default: quillet on PATH)")
     parser.add_argument("--engine-dir", help="Quillet's working directory (holds quillet.ini)")
-    parser.add_argument("--opponent", required=True, help="the other engine's command")
+    parser.add_argument("--opponent", help="the other engine's command (needed for a match)")
     parser.add_argument("--opponent-dir", help="the other engine's working directory")
     parser.add_argument("-n", "--games", type=int, default=10, help="games to play (10)")
     parser.add_argument("--tc", default="0:10", help="base time, minutes[:seconds] (0:10)")
@@ -575,7 +712,15 @@ def main():
     parser.add_argument("--pause", type=int, default=1000, help="ms between games (1000)")
     parser.add_argument("-v", "--verbose", action="store_true",
                         help="list every game and the engine's error lines")
+    parser.add_argument("--analyse", metavar="FEN",
+                        help="instead of a match, let xboard analyse this position with Quillet")
+    parser.add_argument("--seconds", type=float, default=20.0,
+                        help="length of that analysis (20)")
     args = parser.parse_args()
+    if args.analyse:
+        return analyse_main(args)
+    if not args.opponent:
+        parser.error("a match needs --opponent")
 
     engine_program = shlex.split(args.engine)[0]
     opponent_program = shlex.split(args.opponent)[0]
@@ -611,6 +756,33 @@ def main():
     for failure in report.failures:
         print("FAULT: " + failure)
     print("Games and engine traffic: %s" % out_dir)
+    return 0
+
+
+def analyse_main(args):
+    engine_program = shlex.split(args.engine)[0]
+    lacking = missing_tools([engine_program])
+    if lacking:
+        print("match.py: not found: %s" % ", ".join(lacking), file=sys.stderr)
+        return 2
+    run_under_xvfb()
+    out_dir = (os.path.abspath(args.out) if args.out
+               else tempfile.mkdtemp(prefix="quillet-analysis-"))
+    words = shlex.split(args.engine)
+    words[0] = find_program(words[0])
+    report = run_analysis(" ".join(shlex.quote(word) for word in words), args.analyse,
+                          args.seconds, out_dir,
+                          engine_dir=os.path.abspath(args.engine_dir) if args.engine_dir else None)
+    if args.verbose:
+        for line in report.lines:
+            print("%7.3f s  %s depth %d  %.2f s  %d nodes"
+                  % ((line["stamp"] - report.started) / 1000.0,
+                     "status  " if line["status"] else "thinking", line["depth"],
+                     line["centiseconds"] / 100.0, line["nodes"]))
+    print(report.summary())
+    for failure in report.failures:
+        print("FAULT: " + failure)
+    print("xboard's debug file: %s" % out_dir)
     return 0
 
 
