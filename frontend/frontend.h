@@ -26,10 +26,13 @@ extern int moves_per_period;
 extern int level_moves;
 extern int increment_ms;
 extern int moves_to_go;
+extern int fixed_time_per_move;
+extern int fixed_move_time_ms;
 
 void set_level(int moves, int increment_ms_value);
 void set_move_time(int seconds);
-void set_search_depth(int depth);
+// 0 for a depth below 1, which is refused and changes nothing.
+int set_search_depth(int depth);
 void set_clock(int centiseconds);
 Move choose_move(int depth_limit);
 void engine_turn();
@@ -48,6 +51,10 @@ int insufficient_material();
 
 // ---- Command loop (frontend/protocol.cpp) ----
 void command_loop();
+// Called by the analysis search's input check while input is waiting: answers and consumes the
+// status requests (lines whose word is ".") at the front of the waiting input. 1 when other
+// input waits or input has ended (the search must stop), 0 when the search goes on.
+int take_status_requests();
 
 // ---- Engine settings for the front end (frontend/options.cpp) ----
 // The "feature option=..." lines of the settings the front end may change.

@@ -22,9 +22,9 @@
 #include <unistd.h>
 #endif
 
-// clock_ms() of the moment the game search started; origin of the elapsed time that the stop
-// test compares with move_time_ms and of the time in thinking lines. Written by the search
-// drivers.
+// clock_ms() of the moment the running (or last) search started; origin of the elapsed time
+// that the game search's stop test compares with move_time_ms and of the time in thinking
+// lines. Written by both search drivers.
 int search_start_ms;
 // search_start_ms + move_time_ms (wrapping like the clock). Written by the search drivers.
 int search_deadline_ms;
@@ -38,6 +38,9 @@ int64_t node_count;
 // 1 while the stop tests poll input and read the clock; the bench clears it so that a closed
 // standard input (which reads as waiting) cannot cut its searches short.
 int search_checks_enabled = 1;
+// 1 while the front end's analysis search runs: the game search's input check then hands
+// waiting input to take_status_requests, which answers status requests without a stop.
+int status_requests_in_search;
 
 // Bytes read from standard input and not yet handed out. The unread bytes are
 // input_buffer[input_start .. input_end); the buffer is compacted before each read(2).
@@ -255,6 +258,70 @@ int input_available() {
     return os_input_waiting();
 }
 
+// ---- Waiting input, read without waiting ----
+
+#ifdef _WIN32
+// Reads what a pipe holds now. A console is not read: a line typed there has not always
+// arrived whole, so its input counts as unreadable without waiting.
+static int read_waiting_input() {
+    if (!os_input_waiting())
+        return 1;
+    if (!input_is_pipe)
+        return 0;
+    DWORD available = 0;
+    if (!PeekNamedPipe(input_handle, nullptr, 0, nullptr, &available, nullptr))
+        return 0;
+    int room = INPUT_BUFFER_SIZE - input_end;
+    int wanted = static_cast<int>(available) < room ? static_cast<int>(available) : room;
+    if (wanted <= 0)
+        return 1;
+    int got = _read(0, input_buffer + input_end, static_cast<unsigned>(wanted));
+    if (got <= 0)
+        return 0;
+    input_end += got;
+    return 1;
+}
+#else
+// poll has just reported data, so one read(2) returns at once: with the bytes that are there,
+// or 0 when input has ended.
+static int read_waiting_input() {
+    if (!os_input_waiting())
+        return 1;
+    if (input_end == INPUT_BUFFER_SIZE)
+        return 1;
+    for (;;) {
+        ssize_t got =
+            read(0, input_buffer + input_end, static_cast<size_t>(INPUT_BUFFER_SIZE - input_end));
+        if (got > 0) {
+            input_end += static_cast<int>(got);
+            return 1;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        return 0;
+    }
+}
+#endif
+
+int peek_waiting_input(const char **text, int *length) {
+    // Room first, so that the bytes shown start at the front of the buffer.
+    if (input_start > 0) {
+        std::memmove(input_buffer, input_buffer + input_start,
+                     static_cast<size_t>(input_end - input_start));
+        input_end -= input_start;
+        input_start = 0;
+    }
+    int readable = read_waiting_input();
+    *text = input_buffer + input_start;
+    *length = input_end - input_start;
+    return readable;
+}
+
+void skip_input(int count) {
+    int unread = input_end - input_start;
+    input_start += count < unread ? count : unread;
+}
+
 // ---- Reading ----
 
 // Waits for more input and appends it to input_buffer. Returns 0 at end of input (or on a
@@ -360,7 +427,8 @@ int search_stop_test() {
     node_count += 1;
     if ((node_count & 1023) != 0 || !search_checks_enabled)
         return 0;
-    if (input_available() || elapsed_ms() >= move_time_ms) {
+    int input_stops = input_available() && (!status_requests_in_search || take_status_requests());
+    if (input_stops || elapsed_ms() >= move_time_ms) {
         search_stopped = 1;
         return 1;
     }

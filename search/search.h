@@ -86,6 +86,15 @@ int clock_ms();
 // Nonzero when a line is waiting: in the engine's own input buffer or on standard input.
 // A closed or failed input counts as waiting. Never blocks, never consumes input.
 int input_available();
+// 1 while the analysis search answers status requests in its input check (set by the front end).
+extern int status_requests_in_search;
+// The unread input, after reading without waiting what standard input holds now: *text is its
+// first byte and *length its length, valid until the next read. Returns 0 when input has ended
+// or failed, or holds more than could be read without waiting; 1 when the bytes shown are all
+// that has arrived.
+int peek_waiting_input(const char **text, int *length);
+// Drops count bytes from the front of the unread input.
+void skip_input(int count);
 // Reads one line (at most size - 1 characters; a longer line comes in pieces) into buf,
 // keeping the line end when it was read. Returns 1, or 0 at end of input.
 int read_input_line(char *buf, int size);

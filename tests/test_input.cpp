@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <climits>
+#include <regex>
 #include <string>
 #include <thread>
 #include <time.h>
@@ -265,4 +266,58 @@ TEST_F(StopTest, ElapsedTimeIsMeasuredAcrossTheWrapOfTheClock) {
     search_stopped = 0;
     move_time_ms = static_cast<int>(long_ago) + 60000;
     EXPECT_EQ(first_stop(search_stop_test, 1024), 0);
+}
+
+namespace {
+
+// How many times the status line of the analysis stands in text, and whether text holds
+// nothing else.
+int status_lines(const std::string &text, bool *nothing_else) {
+    std::regex status_line("stat01: [0-9]+ [0-9]+ [0-9]+ 0 [0-9]+\n");
+    std::string rest = text;
+    int count = 0;
+    for (std::smatch m; std::regex_search(rest, m, status_line); rest = m.suffix())
+        count++;
+    *nothing_else = rest.empty();
+    return count;
+}
+
+} // namespace
+
+// In analysis the game search's input check answers status requests (lines whose word is ".")
+// itself, one status line each, and stops only for other input, which it leaves unread.
+TEST_F(StopTest, AnalysisAnswersStatusRequestsAndStopsForAnythingElse) {
+    status_requests_in_search = 1;
+    std::string printed = capture_stdout([&] {
+        input.write(".\n . \n.\r\n. extra words\n");
+        EXPECT_EQ(first_stop(search_stop_test, 4096), 0);
+        // A status request still arriving goes on; once whole it is answered.
+        input.write(".");
+        EXPECT_EQ(first_stop(search_stop_test, 2048), 0);
+        input.write("\n.x\n.\n");
+        EXPECT_EQ(first_stop(search_stop_test, 2048), 1024);
+    });
+    status_requests_in_search = 0;
+    EXPECT_EQ(search_stopped, 1);
+    bool nothing_else = false;
+    EXPECT_EQ(status_lines(printed, &nothing_else), 5) << printed;
+    EXPECT_TRUE(nothing_else) << printed;
+    // What stopped the search is still there for the command loop, and so is what follows it.
+    input.close_writer();
+    EXPECT_EQ(read_all_lines(), (std::vector<std::string>{".x\n", ".\n"}));
+}
+
+TEST_F(StopTest, AnalysisStopsAtTheEndOfInputAfterItsStatusRequests) {
+    status_requests_in_search = 1;
+    std::string printed = capture_stdout([&] {
+        input.write(".\n.\n");
+        input.close_writer();
+        EXPECT_EQ(first_stop(search_stop_test, 2048), 1024);
+    });
+    status_requests_in_search = 0;
+    EXPECT_EQ(search_stopped, 1);
+    bool nothing_else = false;
+    EXPECT_EQ(status_lines(printed, &nothing_else), 2) << printed;
+    EXPECT_TRUE(nothing_else) << printed;
+    EXPECT_TRUE(read_all_lines().empty());
 }
