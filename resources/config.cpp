@@ -104,6 +104,12 @@ void read_config() {
         return;
     }
     std::printf("Ini file quillet.ini found.\n");
+    read_config_lines(file);
+    allocate_tables();
+    std::fclose(file);
+}
+
+void read_config_lines(FILE *file) {
     char line[CONFIG_LINE_SIZE];
     // A line longer than the buffer arrives in pieces; only its first piece is a setting, the
     // rest is skipped so that text deep inside a long value never acts as a key.
@@ -113,8 +119,6 @@ void read_config() {
             read_config_line(line);
         continuation = std::strchr(line, '\n') == nullptr;
     }
-    allocate_tables();
-    std::fclose(file);
 }
 
 // Blocks of an earlier call are released first, so a second call does not leak.

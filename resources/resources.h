@@ -11,6 +11,9 @@ extern char book_white_name[TEXT_SETTING_SIZE];
 extern char book_black_name[TEXT_SETTING_SIZE];
 extern char bitbase_path[TEXT_SETTING_SIZE];
 void read_config();
+// The settings of an open configuration file, read from where it stands to its end, with the
+// size lines read_config prints; allocates nothing.
+void read_config_lines(FILE *file);
 void allocate_tables();
 void free_tables();
 
