@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ const Target TARGETS[] = {
     {"protocol", check_protocol_input}, {"fen", check_fen_input}, {"config", check_config_input},
     {"book", check_book_input},         {"pgn", check_pgn_input}, {"bitbase", check_bitbase_input},
 };
+
+// Test names and failure messages name the target.
+void PrintTo(const Target &target, std::ostream *out) { *out << target.name; }
 
 std::vector<std::string> files_in(const std::string &dir) {
     std::vector<std::string> files;

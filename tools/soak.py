@@ -9,7 +9,7 @@ across the flows a user meets, until a game count or a time limit is reached.
 The flows (--flows picks some; all by default):
   inc     10 s + 0.1 s per move                    ("level 0 0:10 0.1")
   sudden  sudden death, 30 s for the game           ("level 0 0:30 0")
-  mps     10 moves in 15 s, so that games run past several periods ("level 10 0:15 0")
+  mps     10 moves in 10 s, so that games run past several periods ("level 10 0:10 0")
   st      1 s per move, with xboard calling the flag ("st 1")
   depth   a depth limit of 4 plies on 30 s + 0.1 s  ("sd 4")
   ponder  10 s + 0.1 s per move with pondering on  ("hard")
@@ -55,7 +55,7 @@ POSITIONS_FILE = os.path.join(HERE, "soak-positions.fen")
 FLOWS = {
     "inc": dict(tc="0:10", inc=0.1, draw_moves=100),
     "sudden": dict(tc="0:30", inc=0, draw_moves=100),
-    "mps": dict(tc="0:15", mps=10, draw_moves=100),
+    "mps": dict(tc="0:10", mps=10, draw_moves=80),
     "st": dict(st=1, draw_moves=60),
     "depth": dict(tc="0:30", inc=0.1, depth=4, draw_moves=100),
     "ponder": dict(tc="0:10", inc=0.1, ponder=True, draw_moves=100),
