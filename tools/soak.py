@@ -10,7 +10,7 @@ The flows (--flows picks some; all by default):
   inc     10 s + 0.1 s per move                    ("level 0 0:10 0.1")
   sudden  sudden death, 30 s for the game           ("level 0 0:30 0")
   mps     10 moves in 10 s, so that games run past several periods ("level 10 0:10 0")
-  st      1 s per move, with xboard calling the flag ("st 1")
+  st      1 s per move, with xboard calling the flag ("st 1"; xboard's -st counts minutes)
   depth   a depth limit of 4 plies on 30 s + 0.1 s  ("sd 4")
   ponder  10 s + 0.1 s per move with pondering on  ("hard")
   setup   10 s + 0.1 s from the positions of tools/soak-positions.fen (Black to move,
@@ -56,7 +56,7 @@ FLOWS = {
     "inc": dict(tc="0:10", inc=0.1, draw_moves=100),
     "sudden": dict(tc="0:30", inc=0, draw_moves=100),
     "mps": dict(tc="0:10", mps=10, draw_moves=80),
-    "st": dict(st=1, draw_moves=60),
+    "st": dict(st="0:01", draw_moves=60),
     "depth": dict(tc="0:30", inc=0.1, depth=4, draw_moves=100),
     "ponder": dict(tc="0:10", inc=0.1, ponder=True, draw_moves=100),
     "setup": dict(tc="0:10", inc=0.1, positions=True, draw_moves=80),
@@ -81,11 +81,30 @@ class SoakPlan(match.MatchPlan):
 
     def xboard_arguments(self, pgn_path, debug_path):
         args = super().xboard_arguments(pgn_path, debug_path)
-        if self.depth:
+        if self.depth and "-depth" not in args:
             args += ["-depth", str(self.depth)]
         if self.uci_opponent:
             args += ["-sUCI"]
         return args
+
+
+def seconds_of(text):
+    """Seconds of xboard's minutes[:seconds] notation."""
+    minutes, _, seconds = str(text).partition(":")
+    return 60.0 * float(minutes or 0) + (float(seconds) if seconds else 0.0)
+
+
+def game_bound(plan):
+    """Seconds after which a game has surely hung: both clocks used up to the adjudication
+    move (plus a margin for a game of Stockfish or a crashed engine's restart)."""
+    moves = plan.draw_moves or 150
+    if plan.st is not None:
+        return 2 * moves * seconds_of(plan.st) + 30.0
+    base = seconds_of(plan.tc)
+    if plan.inc is not None:
+        return 2 * (base + moves * plan.inc) + 30.0
+    periods = moves // (plan.mps or 40) + 1
+    return 2 * base * periods + 30.0
 
 
 # ---- Reading the engine traffic ----
@@ -305,7 +324,7 @@ def main():
         plan.flow = flow
         plan.opponent_name = opponent_name(command)
         process, pgn, debug, _ = match.start_match(plan, match_dir)
-        bound = games * (match.estimated_game_seconds(plan) / 2 + 20.0) + 60.0
+        bound = games * game_bound(plan) + 60.0
         running.append((plan, process, pgn, debug, time.monotonic() + bound))
         scheduled += games
         index += 1
