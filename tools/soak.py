@@ -126,9 +126,11 @@ def read_traffic(debug_parts):
     """The thinking lines of the first engine and the clocks xboard gave it, per game."""
     lines = []
     clocks = []
+    # xboard sends "new" and "setboard" before it writes "New game (n)", so the position
+    # carries over from one piece of the file to the next.
+    start, moves, previous = "startpos", [], None
+    last_line = None
     for number in sorted(debug_parts):
-        start, moves, previous = "startpos", [], None
-        last_line = None
         for raw in debug_parts[number]:
             sent = SENT.match(raw)
             if sent:
@@ -421,7 +423,7 @@ def print_summary(tallies, faults, verbose, seconds):
     kinds = {}
     for fault in faults:
         kind = re.sub(r"^\S+ (game \d+: )?", "", fault)
-        kind = re.split(r"[:(]", kind)[0].strip()
+        kind = re.sub(r"\d+", "N", re.split(r"[:(]", kind)[0].strip())
         kinds.setdefault(kind, []).append(fault)
     for kind, listed in sorted(kinds.items()):
         print("%d x %s" % (len(listed), kind))

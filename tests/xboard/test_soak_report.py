@@ -15,8 +15,9 @@ import soak  # noqa: E402
 
 PVCHECK = None
 
-# A game as xboard's debug file shows it: Quillet Black after 1. e4, a ponder line that crossed
-# the opponent's move, a set-up position, a take-back.
+# Games as xboard's debug file shows them: Quillet Black after 1. e4, a ponder line that crossed
+# the opponent's move; then a set-up position, sent before xboard writes "New game"; a
+# take-back.
 DEBUG = """\
 New game (1)
 100 >first : new
@@ -32,8 +33,8 @@ New game (1)
 110 <first : 1 20 0 30 e5d4
 111 <first : 2 22 1 80 e5d4 d1d4 e1e3
 112 <first : move e5d4
-New game (2)
 200 >first : setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1
+New game (2)
 201 >first : time 37
 202 <first : 3 900 -5 700 e2e4 e8d7 e4e5
 203 <first : 0 0 0 0 Book move
