@@ -267,6 +267,12 @@ void read_config() {
         return;
     }
     std::printf("Ini file quillet.ini found.\n");
+    read_config_lines(file);
+    allocate_tables();
+    std::fclose(file);
+}
+
+void read_config_lines(FILE *file) {
     char line[CONFIG_LINE_SIZE];
     // A line longer than the buffer arrives in pieces; only its first piece is a setting, the
     // rest is skipped so that text deep inside a long value never acts as a key.
@@ -281,8 +287,6 @@ void read_config() {
         }
         continuation = std::strchr(line, '\n') == nullptr;
     }
-    allocate_tables();
-    std::fclose(file);
 }
 
 // Allocates *block with *entries entries of entry_size bytes. When that fails, it says so and

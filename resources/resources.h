@@ -15,6 +15,9 @@ void read_config();
 // Allocates both tables with the current entry counts. A table that cannot be allocated at its
 // size gets the largest halved size down to 1 megabyte that can, with notes saying so; only
 // when even 1 megabyte fails does the process end, with a note and status 1.
+// The settings of an open configuration file, read from where it stands to its end, with the
+// size lines read_config prints; allocates nothing.
+void read_config_lines(FILE *file);
 void allocate_tables();
 void free_tables();
 // The sizes in megabytes of the two tables: as read, or as allocate_tables could take them.

@@ -421,6 +421,11 @@ int read_input_word(char *buf, int size) {
     return 1;
 }
 
+void discard_input() {
+    input_start = 0;
+    input_end = 0;
+}
+
 // ---- Stop tests ----
 
 int search_stop_test() {

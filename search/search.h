@@ -101,6 +101,9 @@ int read_input_line(char *buf, int size);
 // Skips white space (line ends included) and reads one word of at most size - 1 characters
 // into buf, leaving the rest of its line in the engine's buffer. Returns 1, or 0 at end of input.
 int read_input_word(char *buf, int size);
+// Forgets the input read from standard input and not yet handed out (for a caller that puts a
+// new standard input in place).
+void discard_input();
 // Game-search stop test at node entry; 1 when the node must return.
 int search_stop_test();
 int ponder_stop_test();
