@@ -173,12 +173,16 @@ static int cmd_playother(const char *, const char *) {
 
 // Gives the move to side and the engine the other side. A side whose opponent would stand in
 // check cannot be to move: its first search would capture the king. That is refused, and
-// nothing changes. The key carries the side to move, so changing the side needs a new key.
+// nothing changes. An en-passant right belongs to the side that moves right after the double
+// push, so it goes when the move passes to the other side. The key carries the side to move and
+// the en-passant square, so changing them needs a new key.
 static int give_move_to(int side, const char *word) {
     if (in_check(opponent(side))) {
         std::printf("Error (illegal position): %s\n", word);
         return 1;
     }
+    if (side != side_to_move)
+        ep_square = NO_SQUARE;
     side_to_move = side;
     engine_side = opponent(side);
     compute_key();

@@ -78,8 +78,10 @@ static std::string check_position() {
     if (!fault.empty())
         return fault;
 
+    // The widest window: a material lead far past it makes the lazy exit answer the window's
+    // bound itself, which the search above it can handle; nothing may lie beyond the bounds.
     int score = evaluate(-MATE, MATE);
-    if (score <= -MATE || score >= MATE)
+    if (score < -MATE || score > MATE)
         return "evaluation " + std::to_string(score) + " outside the mate bounds";
 
     PositionSnapshot before = take_snapshot();
