@@ -84,7 +84,7 @@ def main():
     command = [match.find_program("xboard"), "-noGUI", "-matchGames", "1",
                "-fcp", engine, "-fd", out, "-scp", engine, "-sd", out,
                "-firstOptions", "Hash=8,Bitbase directory=" + bitbases,
-               "-st", "1", "-debugMode", "true", "-nameOfDebugFile", debug,
+               "-st", "0:01", "-debugMode", "true", "-nameOfDebugFile", debug,
                "-popupExitMessage", "false", "-popupMoveErrors", "false",
                "-saveSettingsOnExit", "false", "-soundProgram", "true"]
     with open(os.path.join(out, "xboard.log"), "w") as log:
