@@ -340,7 +340,7 @@ static int cmd_status(const char *, const char *) {
             legal++;
         }
     }
-    uint32_t elapsed = static_cast<uint32_t>(clock_ms()) - static_cast<uint32_t>(search_start_ms);
+    uint32_t elapsed = static_cast<uint32_t>(elapsed_ms_since(search_start_ms));
     std::printf("stat01: %u %" PRId64 " %d 0 %d\n", elapsed / 10, node_count, search_depth, legal);
     // The analysis that this line stopped goes on; one that had ended stays ended.
     analysis_restart = analysis_interrupted;

@@ -36,9 +36,7 @@ void print_thinking(int depth, int score) {
         return;
     if (length > MAX_PLY)
         length = MAX_PLY;
-    // The clock wraps; the difference of two readings is taken modulo 2^32.
-    int elapsed_ms = static_cast<int>(static_cast<uint32_t>(clock_ms()) -
-                                      static_cast<uint32_t>(search_start_ms));
+    int elapsed_ms = elapsed_ms_since(search_start_ms);
     std::printf("%d %d %d %" PRId64, depth, score, elapsed_ms / 10, node_count);
     for (int j = 0; j < length; j++) {
         const Move &m = pv_table[0][j];

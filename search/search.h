@@ -66,7 +66,7 @@ void update_pv(Move move);
 void print_thinking(int depth, int score);
 void clear_pv_table();
 
-// ---- Clock and input (search/clock.cpp) ----
+// ---- Clock and stop tests (search/clock.cpp) ----
 extern int search_start_ms;
 extern int search_deadline_ms;
 extern int search_stopped;
@@ -75,6 +75,14 @@ extern int64_t node_count;
 // 1 while searches test input and clock every 1024 nodes; the bench switches it off.
 extern int search_checks_enabled;
 int clock_ms();
+// Milliseconds from the clock_ms() reading start_ms until now, correct across a wrap of the
+// clock.
+int elapsed_ms_since(int start_ms);
+// Game-search stop test at node entry; 1 when the node must return.
+int search_stop_test();
+int ponder_stop_test();
+
+// ---- Input (search/input.cpp) ----
 // Nonzero when a line is waiting: in the engine's own input buffer or on standard input.
 // A closed or failed input counts as waiting. Never blocks, never consumes input.
 int input_available();
@@ -84,9 +92,6 @@ int read_input_line(char *buf, int size);
 // Skips white space (line ends included) and reads one word of at most size - 1 characters
 // into buf, leaving the rest of its line in the engine's buffer. Returns 1, or 0 at end of input.
 int read_input_word(char *buf, int size);
-// Game-search stop test at node entry; 1 when the node must return.
-int search_stop_test();
-int ponder_stop_test();
 
 // ---- Iterative deepening (search/deepening.cpp) ----
 // The search phase of choose_move: fresh tables and clock, then deepening to depth_limit.

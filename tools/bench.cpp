@@ -88,8 +88,7 @@ int main(int argc, char **argv) {
                     node_count);
         std::fflush(stdout);
     }
-    int elapsed_ms =
-        static_cast<int>(static_cast<uint32_t>(clock_ms()) - static_cast<uint32_t>(start_ms));
+    int elapsed_ms = elapsed_ms_since(start_ms);
     int64_t nps = total_nodes * 1000 / (elapsed_ms > 0 ? elapsed_ms : 1);
     std::printf("bench %" PRId64 " nodes %d ms %" PRId64 " nps\n", total_nodes, elapsed_ms, nps);
     free_tables();
