@@ -56,6 +56,8 @@ struct Move {
 
 // The all-zero move, meaning "no move".
 constexpr Move no_move = {0, 0, 0, 0};
+// Whether m stands for no move: the squares of no_move (a1 to a1 is no move of any piece).
+inline bool is_no_move(const Move &m) { return m.from == 0 && m.to == 0; }
 
 // One entry of the history stack; the first four fields are the move itself.
 struct UndoRecord {
@@ -82,6 +84,25 @@ inline bool same_squares(const Move &a, const Move &b) { return a.from == b.from
 inline char promotion_letter(int type) {
     return type >= MOVE_PROMO_Q && type <= MOVE_PROMO_N ? "qrbn"[type - MOVE_PROMO_Q] : ' ';
 }
+
+// 0 for a light square, 1 for a dark one (a8 is light).
+inline int square_color(int square) { return (row_of(square) + file_of(square)) & 1; }
+// The square of the other colour's view: the same file, the rank counted from the other side.
+inline int mirror(int square) { return square ^ 56; }
+// The square of a file (0 = a) and a rank (1..8), for naming squares in tables.
+constexpr int square_of(int file, int rank) { return file + 8 * (8 - rank); }
+
+// ---- Notation (board/notation.cpp) ----
+// Room for a move's text: four square characters, a promotion letter or blank, the end.
+constexpr int MOVE_TEXT_SIZE = 6;
+// The square named by a file letter and a rank digit, or NO_SQUARE when they name none.
+int square_of_text(char file, char rank);
+// Writes a move's text into text (MOVE_TEXT_SIZE characters): e2e4, e7e8q. A move that is no
+// promotion ends after its squares, or with padded gets a blank in the letter's place, as the
+// move line, the hint and the thinking lines send it.
+void write_move_text(char *text, int from, int to, int type, int padded);
+// The unpadded text in a buffer of its own, overwritten by the next call.
+const char *move_to_text(int from, int to, int type);
 
 // ---- The position (board/position.cpp) ----
 

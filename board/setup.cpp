@@ -177,11 +177,9 @@ static void parse_state_fields(const char *text, int pos, FenState &fen) {
         }
     }
 
-    fen.ep_square = NO_SQUARE;
     char file = text[pos];
     char rank = file != '\0' ? text[pos + 1] : '\0';
-    if (file >= 'a' && file <= 'h' && rank >= '1' && rank <= '8')
-        fen.ep_square = (file - 'a') + 8 * (8 - (rank - '0'));
+    fen.ep_square = square_of_text(file, rank);
 }
 
 // An en-passant square is kept only where a double push of the side not to move can just have

@@ -32,12 +32,7 @@ extern int rear_pawn_row[2][10];
 // The rear_pawn_row value meaning "no pawn of this colour on the file".
 inline int no_pawn_row(int color) { return color == WHITE ? 0 : 7; }
 
-// Tables are written from White's view; Black reads them at the mirrored square.
-inline int mirror(int square) { return square ^ 56; }
-// 0 for a light square, 1 for a dark one (a8 is light).
-inline int square_color(int square) { return (row_of(square) + file_of(square)) & 1; }
-// The square of a file (0 = a) and a rank (1..8), for naming squares in the term patterns.
-constexpr int square_of(int file, int rank) { return file + 8 * (8 - rank); }
+// Tables are written from White's view; Black reads them at the mirrored square (mirror).
 // table[index] with the index held inside the table, so that no count can read past its end.
 template <int N> inline int table_entry(const int (&table)[N], int index) {
     return table[index < 0 ? 0 : (index >= N ? N - 1 : index)];

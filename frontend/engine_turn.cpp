@@ -88,20 +88,13 @@ void set_clock(int centiseconds) {
     max_depth = MAX_PLY;
 }
 
-// The square named by a file letter and a rank digit, or NO_SQUARE when they name none.
-static int text_square(char file, char rank) {
-    if (file < 'a' || file > 'h' || rank < '1' || rank > '8')
-        return NO_SQUARE;
-    return (file - 'a') + 8 * (8 - (rank - '0'));
-}
-
 // The legal move of the position that the book text names, or no_move. The book text is a
 // proposal only: it is played only if a generated move matches it and make_move accepts it.
 static Move book_move_of(const char *text) {
     if (std::strlen(text) < 4)
         return no_move;
-    int from = text_square(text[0], text[1]);
-    int to = text_square(text[2], text[3]);
+    int from = square_of_text(text[0], text[1]);
+    int to = square_of_text(text[2], text[3]);
     if (from == NO_SQUARE || to == NO_SQUARE)
         return no_move;
     int type = special_move_type(from, to, text);
@@ -114,8 +107,6 @@ static Move book_move_of(const char *text) {
     unmake_move();
     return m;
 }
-
-static bool is_no_move(const Move &m) { return m.from == 0 && m.to == 0; }
 
 Move choose_move(int depth_limit) {
     search_ply = 0;

@@ -35,7 +35,6 @@ Move choose_move(int depth_limit);
 void engine_turn();
 
 // ---- Move text and game end (frontend/move_text.cpp) ----
-const char *move_to_text(int from, int to, int type);
 void print_move(int from, int to, int type);
 void parse_user_move(const char *word);
 void check_game_end(const Move *list, int count);

@@ -262,10 +262,11 @@ static int cmd_setboard(const char *, const char *args) {
 // The expected reply of the latest search, the second move of its principal variation.
 static int cmd_hint(const char *, const char *) {
     const Move &m = pv_table[0][1];
-    if (m.from == 0 && m.to == 0)
+    if (is_no_move(m))
         return 1;
-    std::printf("Hint: %c%d%c%d%c\n", 'a' + file_of(m.from), 8 - row_of(m.from),
-                'a' + file_of(m.to), 8 - row_of(m.to), promotion_letter(m.type));
+    char text[MOVE_TEXT_SIZE];
+    write_move_text(text, m.from, m.to, m.type, 1);
+    std::printf("Hint: %s\n", text);
     return 1;
 }
 

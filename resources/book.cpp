@@ -8,7 +8,6 @@
 #include <ctime>
 
 #include "board/board.h"
-#include "frontend/frontend.h"
 
 // The book file opened by open_book for the engine's colour, or nullptr (none open, or the
 // file could not be opened).

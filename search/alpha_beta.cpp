@@ -155,8 +155,7 @@ int full_width_node(int family, int alpha, int beta, int depth, int allow_null) 
 
     // 9. internal iterative deepening, for a node without a hash move where no null move was
     // allowed
-    if (search_ply > 0 && hash_move.from == 0 && hash_move.to == 0 && !null_allowed &&
-        depth > IID_MIN_DEPTH) {
+    if (search_ply > 0 && is_no_move(hash_move) && !null_allowed && depth > IID_MIN_DEPTH) {
         int shallow = depth / 2 < depth - 2 ? depth / 2 : depth - 2;
         int v = node(family, alpha, beta, shallow, 1);
         if (v <= alpha)

@@ -73,7 +73,7 @@ void boost_pv_move(Move *moves, int count) {
 }
 
 void give_hash_bonus(Move *moves, int count, Move hash_move) {
-    if (hash_move.from == 0 && hash_move.to == 0)
+    if (is_no_move(hash_move))
         return;
     for (int i = 0; i < count; i++) {
         if (same_squares(moves[i], hash_move)) {

@@ -40,10 +40,11 @@ void print_thinking(int depth, int score) {
     std::printf("%d %d %d %" PRId64, depth, score, elapsed_ms / 10, node_count);
     for (int j = 0; j < length; j++) {
         const Move &m = pv_table[0][j];
-        if (m.from == 0 && m.to == 0)
+        if (is_no_move(m))
             break;
-        std::printf(" %c%d%c%d%c", 'a' + file_of(m.from), 8 - row_of(m.from), 'a' + file_of(m.to),
-                    8 - row_of(m.to), promotion_letter(m.type));
+        char text[MOVE_TEXT_SIZE];
+        write_move_text(text, m.from, m.to, m.type, 1);
+        std::printf(" %s", text);
     }
     std::printf("\n");
     std::fflush(stdout);
