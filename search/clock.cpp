@@ -76,3 +76,9 @@ int ponder_stop_test() {
     }
     return 0;
 }
+
+int family_stop_test(int family) {
+    return family == PONDER_SEARCH ? ponder_stop_test() : search_stop_test();
+}
+
+int family_stopped(int family) { return family == PONDER_SEARCH ? ponder_stopped : search_stopped; }

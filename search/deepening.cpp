@@ -14,16 +14,6 @@ int search_depth;
 
 int ply_limit() { return max_depth < MAX_PLY ? max_depth : MAX_PLY; }
 
-static int family_root(int family, int alpha, int beta, int depth) {
-    if (family == PONDER_SEARCH)
-        return ponder_alpha_beta(alpha, beta, depth, 1);
-    return alpha_beta(alpha, beta, depth, 1);
-}
-
-static int family_stopped(int family) {
-    return family == PONDER_SEARCH ? ponder_stopped : search_stopped;
-}
-
 Move deepen(int family, int depth_limit) {
     // 3. nothing to search
     if (depth_limit < 1)
@@ -40,7 +30,7 @@ Move deepen(int family, int depth_limit) {
         on_pv = 1;
         search_depth = depth;
         // 5.2 search the root
-        int v = family_root(family, alpha, beta, depth);
+        int v = full_width_node(family, alpha, beta, depth, 1);
         // 5.3 the root's line as it stands, whether or not the iteration finished
         Move result = pv_table[0][0];
         // 5.4 stopped: the iteration's score is dropped

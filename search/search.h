@@ -100,9 +100,13 @@ Move search_position(int depth_limit);
 extern int search_depth;
 
 // ---- Shared by the game and the ponder search families ----
-// A family recurses only into its own routines and stops on its own flag.
+// The two families run the same nodes, which recurse into themselves with the family passed
+// on; they differ in their stop test and flag (below) and in the capture extension.
 constexpr int GAME_SEARCH = 0;
 constexpr int PONDER_SEARCH = 1;
+// The family's stop test at node entry, and whether its flag is set (search/clock.cpp).
+int family_stop_test(int family);
+int family_stopped(int family);
 // The ply at which nodes return the static evaluation: max_depth, held to the MAX_PLY plies the
 // ply-indexed tables hold (search/deepening.cpp).
 int ply_limit();
