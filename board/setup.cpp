@@ -52,11 +52,8 @@ void fill_square_distance() {
 
 // Both blocks may still be unallocated (null with a zero count) before the configuration runs.
 void clear_tables() {
-    if (hash_table != nullptr && hash_entries > 0)
-        std::memset(static_cast<void *>(hash_table), 0, sizeof(HashEntry) * hash_entries);
-    if (eval_cache != nullptr && eval_cache_entries > 0)
-        std::memset(static_cast<void *>(eval_cache), 0,
-                    sizeof(EvalCacheEntry) * eval_cache_entries);
+    clear_hash_table();
+    clear_eval_cache();
 }
 
 void new_game() {

@@ -18,7 +18,6 @@ struct EvalCacheEntry {
     int32_t unused;
 };
 
-// Heap block of eval_cache_entries entries, allocated once at start-up (resources/config.cpp).
 extern EvalCacheEntry *eval_cache;
 extern uint32_t eval_cache_entries;
 // Both sides' piece and pawn material; set first thing by every evaluate.
@@ -44,6 +43,13 @@ int recognize_draw();
 void build_pawn_rows();
 
 // ---- Cache (eval/eval_cache.cpp) ----
+// A zero-filled block of entries slots; a block that cannot be allocated ends the process with
+// status 1.
+void allocate_eval_cache(uint32_t entries);
+// Zero-fills the block, if there is one.
+void clear_eval_cache();
+// Releases the block; the cache is then missing (null, 0 entries).
+void free_eval_cache();
 // The stored score on a hit, NO_EVAL on a miss.
 int eval_cache_probe();
 void eval_cache_store(int score);

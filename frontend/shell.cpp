@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "resources/resources.h"
 #include "search/search.h"
@@ -25,9 +26,16 @@ static void print_banner() {
 // with both kings instead of the all-zero arrays.
 static void set_up_first_board() { load_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRwKQkq-"); }
 
+static void free_tables() {
+    free_hash_table();
+    free_eval_cache();
+}
+
 int run_engine() {
     print_banner();
-    read_config();
+    TableSizes sizes = read_config();
+    allocate_hash_table(sizes.hash_entries);
+    allocate_eval_cache(sizes.eval_cache_entries);
     init_keys();
     set_up_first_board();
     engine_side = EMPTY;
@@ -45,6 +53,7 @@ int run_engine() {
         }
         if (std::strcmp(word, "xboard") == 0) {
             command_loop();
+            free_tables();
             close_book();
             return 0;
         }

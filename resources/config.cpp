@@ -1,14 +1,11 @@
 // The configuration file quillet.ini: book names, table sizes and the bitbase directory, read
-// once at start-up; and the one allocation of the transposition table and evaluation cache.
+// once at start-up.
 #include "resources/resources.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include "eval/eval.h"
-#include "search/search.h"
 
 // Book file for the games the engine plays as White; a single word, empty when none is set.
 // Written only by read_config.
@@ -23,22 +20,15 @@ char bitbase_path[TEXT_SETTING_SIZE];
 // above it the byte count overflows the 32-bit entry arithmetic.
 constexpr long MIN_TABLE_MB = 1;
 constexpr long MAX_TABLE_MB = 4095;
-// Sizes in megabytes when the file is missing or has no line for the table.
-constexpr int DEFAULT_HASH_MB = 16;
-constexpr int DEFAULT_ECACHE_MB = 2;
 // Lines of the file are read in pieces of at most this many characters.
 constexpr int CONFIG_LINE_SIZE = 256;
 
-static_assert(sizeof(HashEntry) == 40, "the hash size arithmetic assumes 40-byte entries");
-static_assert(sizeof(EvalCacheEntry) == 16, "the cache size arithmetic assumes 16-byte entries");
-
-// Entries of a table of mb megabytes (1..4095), in unsigned 32-bit arithmetic as the sizes are
-// documented; no product in that range wraps.
-static uint32_t hash_entries_for(int mb) {
-    return static_cast<uint32_t>(mb) * 1048576u / static_cast<uint32_t>(sizeof(HashEntry));
+// In unsigned 32-bit arithmetic as the sizes are documented; no product in 1..4095 wraps.
+uint32_t hash_entries_for(int mb) {
+    return static_cast<uint32_t>(mb) * 1048576u / HASH_ENTRY_BYTES;
 }
-static uint32_t eval_cache_entries_for(int mb) {
-    return static_cast<uint32_t>(mb) * 1048576u / static_cast<uint32_t>(sizeof(EvalCacheEntry));
+uint32_t eval_cache_entries_for(int mb) {
+    return static_cast<uint32_t>(mb) * 1048576u / EVAL_CACHE_ENTRY_BYTES;
 }
 
 // The size in megabytes that follows the key, read like "%d" (leading blanks skipped, the
@@ -68,7 +58,7 @@ static void read_size(const char *line, const char *value, const char *size_form
 
 // One line (or the first piece of a longer one). The key is the first word, the value the word
 // or number after it; a line without a word names no key.
-static void read_config_line(const char *line) {
+static void read_config_line(const char *line, TableSizes &sizes) {
     if (line[0] == '#')
         return;
     const char *key = line + std::strspn(line, " \t\r\n\v\f");
@@ -83,25 +73,24 @@ static void read_config_line(const char *line) {
     else if (is_key("bookblack"))
         std::sscanf(value, "%255s", book_black_name);
     else if (is_key("hash"))
-        read_size(line, value, "Table hash size %d Mb.\n", &hash_entries, hash_entries_for);
+        read_size(line, value, "Table hash size %d Mb.\n", &sizes.hash_entries, hash_entries_for);
     else if (is_key("ecache"))
-        read_size(line, value, "Eval cache size %d Mb.\n", &eval_cache_entries,
+        read_size(line, value, "Eval cache size %d Mb.\n", &sizes.eval_cache_entries,
                   eval_cache_entries_for);
     else if (is_key("path"))
         std::sscanf(value, "%255s", bitbase_path);
 }
 
-void read_config() {
-    hash_entries = hash_entries_for(DEFAULT_HASH_MB);
-    eval_cache_entries = eval_cache_entries_for(DEFAULT_ECACHE_MB);
+TableSizes read_config() {
+    TableSizes sizes = {hash_entries_for(DEFAULT_HASH_MB),
+                        eval_cache_entries_for(DEFAULT_ECACHE_MB)};
     FILE *file = std::fopen("quillet.ini", "r");
     if (file == nullptr) {
         std::printf("Ini file quillet.ini no found.\n");
         std::printf("Quillet play without own opening book.\n");
         std::printf("Table hash size %d Mb.\n", DEFAULT_HASH_MB);
         std::printf("Eval cache size %d Mb.\n", DEFAULT_ECACHE_MB);
-        allocate_tables();
-        return;
+        return sizes;
     }
     std::printf("Ini file quillet.ini found.\n");
     char line[CONFIG_LINE_SIZE];
@@ -110,32 +99,9 @@ void read_config() {
     int continuation = 0;
     while (std::fgets(line, sizeof line, file) != nullptr) {
         if (!continuation)
-            read_config_line(line);
+            read_config_line(line, sizes);
         continuation = std::strchr(line, '\n') == nullptr;
     }
-    allocate_tables();
     std::fclose(file);
-}
-
-// Blocks of an earlier call are released first, so a second call does not leak.
-void allocate_tables() {
-    std::free(hash_table);
-    std::free(eval_cache);
-    hash_table = static_cast<HashEntry *>(
-        std::malloc(static_cast<size_t>(hash_entries) * sizeof(HashEntry)));
-    if (hash_table == nullptr)
-        std::exit(1);
-    eval_cache = static_cast<EvalCacheEntry *>(
-        std::malloc(static_cast<size_t>(eval_cache_entries) * sizeof(EvalCacheEntry)));
-    if (eval_cache == nullptr)
-        std::exit(1);
-}
-
-void free_tables() {
-    std::free(hash_table);
-    std::free(eval_cache);
-    hash_table = nullptr;
-    eval_cache = nullptr;
-    hash_entries = 0;
-    eval_cache_entries = 0;
+    return sizes;
 }

@@ -1,6 +1,7 @@
 // Configuration file and table sizing, the opening book, the endgame bitbase library.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 constexpr int TEXT_SETTING_SIZE = 256;
@@ -10,9 +11,23 @@ constexpr int TEXT_SETTING_SIZE = 256;
 extern char book_white_name[TEXT_SETTING_SIZE];
 extern char book_black_name[TEXT_SETTING_SIZE];
 extern char bitbase_path[TEXT_SETTING_SIZE];
-void read_config();
-void allocate_tables();
-void free_tables();
+// Sizes in megabytes when the file is missing or has no line for the table.
+constexpr int DEFAULT_HASH_MB = 16;
+constexpr int DEFAULT_ECACHE_MB = 2;
+// Bytes of one entry of the transposition table and of the evaluation cache; the tables assert
+// that their records have these sizes.
+constexpr uint32_t HASH_ENTRY_BYTES = 40;
+constexpr uint32_t EVAL_CACHE_ENTRY_BYTES = 16;
+// Entries of a table of mb megabytes (1..4095).
+uint32_t hash_entries_for(int mb);
+uint32_t eval_cache_entries_for(int mb);
+struct TableSizes {
+    uint32_t hash_entries;
+    uint32_t eval_cache_entries;
+};
+// Reads quillet.ini from the working directory, printing a line for each setting, and gives the
+// entries of the two tables (the default sizes where the file sets none).
+TableSizes read_config();
 
 // ---- Opening book (resources/book.cpp) ----
 // The text book_probe gives when the book has nothing.

@@ -25,9 +25,15 @@ struct HashEntry {
     Move move;
 };
 
-// Heap block of hash_entries entries, allocated once at start-up (resources/config.cpp).
 extern HashEntry *hash_table;
 extern uint32_t hash_entries;
+// A zero-filled block of entries records; a block that cannot be allocated ends the process
+// with status 1.
+void allocate_hash_table(uint32_t entries);
+// Zero-fills the block, if there is one.
+void clear_hash_table();
+// Releases the block; the table is then missing (null, 0 entries).
+void free_hash_table();
 // Depth of the most recent null-move or verification search; read by hash_probe.
 extern int null_move_depth;
 

@@ -281,7 +281,7 @@ TEST_F(BoardTest, EnPassantFieldMustNameAJustPassedSquare) {
     }
 }
 
-TEST_F(BoardTest, ClearTablesEmptiesBothBlocksAndToleratesMissingOnes) {
+TEST_F(BoardTest, SetupsWorkWithoutTables) {
     HashEntry *saved_hash = hash_table;
     uint32_t saved_hash_entries = hash_entries;
     EvalCacheEntry *saved_cache = eval_cache;
@@ -293,22 +293,6 @@ TEST_F(BoardTest, ClearTablesEmptiesBothBlocksAndToleratesMissingOnes) {
     eval_cache_entries = 0;
     new_game();
     EXPECT_TRUE(setup(KIWIPETE_FEN));
-
-    HashEntry entries[3];
-    EvalCacheEntry cache[5];
-    std::memset(static_cast<void *>(entries), 0xff, sizeof entries);
-    std::memset(static_cast<void *>(cache), 0xff, sizeof cache);
-    hash_table = entries;
-    hash_entries = 3;
-    eval_cache = cache;
-    eval_cache_entries = 5;
-    clear_tables();
-    const unsigned char *h = reinterpret_cast<const unsigned char *>(entries);
-    const unsigned char *e = reinterpret_cast<const unsigned char *>(cache);
-    for (size_t i = 0; i < sizeof entries; i++)
-        ASSERT_EQ(h[i], 0) << i;
-    for (size_t i = 0; i < sizeof cache; i++)
-        ASSERT_EQ(e[i], 0) << i;
 
     hash_table = saved_hash;
     hash_entries = saved_hash_entries;

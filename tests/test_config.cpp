@@ -2,6 +2,7 @@
 // quillet.ini, the settings it takes from it, and the exit when a table cannot be allocated.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/resource.h>
@@ -19,6 +20,7 @@ namespace {
 
 const std::string FOUND = "Ini file quillet.ini found.\n";
 
+// The entries of the default 16 and 2 megabytes.
 constexpr uint32_t DEFAULT_HASH_ENTRIES = 419430;
 constexpr uint32_t DEFAULT_CACHE_ENTRIES = 131072;
 
@@ -29,17 +31,18 @@ std::string dir_with_ini(const std::string &ini) {
 }
 
 // Runs read_config in dir (holding the given ini, or none when ini is null) and returns what it
-// printed. The settings it sets stay for the caller to inspect; the tables are released.
-std::string read_config_in(const char *ini) {
+// printed. The settings it sets stay for the caller to inspect, and the table sizes it gives go
+// to *sizes when asked for.
+std::string read_config_in(const char *ini, TableSizes *sizes = nullptr) {
     std::string dir = ini != nullptr ? dir_with_ini(ini) : make_temp_dir();
     char cwd[4096];
     if (getcwd(cwd, sizeof cwd) == nullptr || chdir(dir.c_str()) != 0)
         return "<no directory>";
     book_white_name[0] = book_black_name[0] = bitbase_path[0] = '\0';
-    std::string printed = capture_stdout(read_config);
-    EXPECT_NE(hash_table, nullptr);
-    EXPECT_NE(eval_cache, nullptr);
-    free_tables();
+    TableSizes read = {0, 0};
+    std::string printed = capture_stdout([&] { read = read_config(); });
+    if (sizes != nullptr)
+        *sizes = read;
     EXPECT_EQ(chdir(cwd), 0);
     return printed;
 }
@@ -109,23 +112,34 @@ TEST(ConfigFile, SetsEntryCountsFromTheLastValidSizeOfEachKey) {
         {"hash 5000\necache -1\n", DEFAULT_HASH_ENTRIES, DEFAULT_CACHE_ENTRIES},
         {"hash 1\n", 26214u, DEFAULT_CACHE_ENTRIES},
     };
+    HashEntry *saved_hash = hash_table;
+    uint32_t saved_hash_entries = hash_entries;
+    EvalCacheEntry *saved_cache = eval_cache;
+    uint32_t saved_cache_entries = eval_cache_entries;
+    hash_table = nullptr;
+    eval_cache = nullptr;
     for (const Case &c : cases) {
-        std::string dir = c.ini != nullptr ? dir_with_ini(c.ini) : make_temp_dir();
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        ASSERT_EQ(chdir(dir.c_str()), 0);
-        capture_stdout(read_config);
-        ASSERT_EQ(chdir(cwd), 0);
+        TableSizes sizes = {0, 0};
+        read_config_in(c.ini, &sizes);
         const char *name = c.ini != nullptr ? c.ini : "(no file)";
-        EXPECT_EQ(hash_entries, c.hash) << name;
-        EXPECT_EQ(eval_cache_entries, c.cache) << name;
-        ASSERT_NE(hash_table, nullptr);
-        ASSERT_NE(eval_cache, nullptr);
-        // Both blocks are usable over their whole length.
+        EXPECT_EQ(sizes.hash_entries, c.hash) << name;
+        EXPECT_EQ(sizes.eval_cache_entries, c.cache) << name;
+        // Tables of these sizes are allocated empty and usable over their whole length.
+        allocate_hash_table(sizes.hash_entries);
+        allocate_eval_cache(sizes.eval_cache_entries);
+        ASSERT_EQ(hash_entries, c.hash) << name;
+        ASSERT_EQ(eval_cache_entries, c.cache) << name;
+        EXPECT_EQ(hash_table[hash_entries - 1].key, 0u) << name;
+        EXPECT_EQ(eval_cache[eval_cache_entries - 1].key, 0u) << name;
         hash_table[hash_entries - 1].key = 1;
         eval_cache[eval_cache_entries - 1].key = 1;
-        free_tables();
+        free_hash_table();
+        free_eval_cache();
     }
+    hash_table = saved_hash;
+    hash_entries = saved_hash_entries;
+    eval_cache = saved_cache;
+    eval_cache_entries = saved_cache_entries;
 }
 
 TEST(ConfigFile, ReadsTextSettingsAsSingleBoundedWords) {
@@ -163,12 +177,65 @@ TEST(ConfigFile, MissingFileLeavesTheTextSettingsEmpty) {
     EXPECT_STREQ(bitbase_path, "");
 }
 
-TEST(Tables, FreeTablesReleasesBothBlocksAndZeroesTheCounts) {
-    read_config_in("hash 2\n"); // allocates, then releases with free_tables
+TEST(Tables, FreeingReleasesEachBlockAndZeroesItsCount) {
+    HashEntry *saved_hash = hash_table;
+    uint32_t saved_hash_entries = hash_entries;
+    EvalCacheEntry *saved_cache = eval_cache;
+    uint32_t saved_cache_entries = eval_cache_entries;
+    hash_table = nullptr;
+    eval_cache = nullptr;
+    allocate_hash_table(hash_entries_for(2));
+    allocate_eval_cache(eval_cache_entries_for(1));
+    allocate_hash_table(hash_entries_for(1)); // a second allocation replaces the first block
+    EXPECT_EQ(hash_entries, hash_entries_for(1));
+    free_hash_table();
+    free_eval_cache();
     EXPECT_EQ(hash_table, nullptr);
     EXPECT_EQ(eval_cache, nullptr);
     EXPECT_EQ(hash_entries, 0u);
     EXPECT_EQ(eval_cache_entries, 0u);
+    free_hash_table(); // freeing a missing table does nothing
+    free_eval_cache();
+    hash_table = saved_hash;
+    hash_entries = saved_hash_entries;
+    eval_cache = saved_cache;
+    eval_cache_entries = saved_cache_entries;
+}
+
+TEST(Tables, ClearingEmptiesEachBlockAndToleratesAMissingOne) {
+    HashEntry *saved_hash = hash_table;
+    uint32_t saved_hash_entries = hash_entries;
+    EvalCacheEntry *saved_cache = eval_cache;
+    uint32_t saved_cache_entries = eval_cache_entries;
+
+    hash_table = nullptr;
+    hash_entries = 0;
+    eval_cache = nullptr;
+    eval_cache_entries = 0;
+    clear_hash_table();
+    clear_eval_cache();
+
+    HashEntry entries[3];
+    EvalCacheEntry cache[5];
+    std::memset(static_cast<void *>(entries), 0xff, sizeof entries);
+    std::memset(static_cast<void *>(cache), 0xff, sizeof cache);
+    hash_table = entries;
+    hash_entries = 3;
+    eval_cache = cache;
+    eval_cache_entries = 5;
+    clear_hash_table();
+    clear_eval_cache();
+    const unsigned char *h = reinterpret_cast<const unsigned char *>(entries);
+    const unsigned char *e = reinterpret_cast<const unsigned char *>(cache);
+    for (size_t i = 0; i < sizeof entries; i++)
+        ASSERT_EQ(h[i], 0) << i;
+    for (size_t i = 0; i < sizeof cache; i++)
+        ASSERT_EQ(e[i], 0) << i;
+
+    hash_table = saved_hash;
+    hash_entries = saved_hash_entries;
+    eval_cache = saved_cache;
+    eval_cache_entries = saved_cache_entries;
 }
 
 namespace {

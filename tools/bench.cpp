@@ -50,9 +50,6 @@ static const char *const bench_positions[] = {
 
 // The default depth keeps a Release run with the full evaluation within tens of seconds.
 constexpr int DEFAULT_BENCH_DEPTH = 10;
-// The table sizes of a start-up without a configuration file.
-constexpr uint32_t BENCH_HASH_ENTRIES = 419430;
-constexpr uint32_t BENCH_EVAL_CACHE_ENTRIES = 131072;
 
 int main(int argc, char **argv) {
     int depth = DEFAULT_BENCH_DEPTH;
@@ -63,10 +60,10 @@ int main(int argc, char **argv) {
             return 1;
         }
     }
-    hash_entries = BENCH_HASH_ENTRIES;
-    eval_cache_entries = BENCH_EVAL_CACHE_ENTRIES;
-    // Each load_fen_record below empties both tables before its search.
-    allocate_tables();
+    // The tables of a start-up without a configuration file. Each load_fen_record below empties
+    // both before its search.
+    allocate_hash_table(hash_entries_for(DEFAULT_HASH_MB));
+    allocate_eval_cache(eval_cache_entries_for(DEFAULT_ECACHE_MB));
     init_keys();
     // No input poll and no deadline: only the depth ends a search.
     search_checks_enabled = 0;
@@ -91,6 +88,7 @@ int main(int argc, char **argv) {
     int elapsed_ms = elapsed_ms_since(start_ms);
     int64_t nps = total_nodes * 1000 / (elapsed_ms > 0 ? elapsed_ms : 1);
     std::printf("bench %" PRId64 " nodes %d ms %" PRId64 " nps\n", total_nodes, elapsed_ms, nps);
-    free_tables();
+    free_hash_table();
+    free_eval_cache();
     return 0;
 }
