@@ -38,6 +38,8 @@ constexpr int MOVE_PROMO_N = 8;
 
 constexpr int MAX_MOVES = 218;
 constexpr int MAX_HISTORY = 2048;
+// Plies of a search line that the ply-indexed tables (killers, principal variation) hold.
+constexpr int MAX_PLY = 64;
 
 // Material values kept by the board's bookkeeping.
 constexpr int VALUE_PAWN = 100;
@@ -154,11 +156,6 @@ inline int material_on_board() {
     return piece_material[WHITE] + piece_material[BLACK] + pawn_material[WHITE] +
            pawn_material[BLACK];
 }
-struct MaterialScores {
-    int white;
-    int black;
-};
-MaterialScores load_material_scores();
 
 // ---- Setup (board/setup.cpp) ----
 void new_game();
@@ -170,7 +167,6 @@ int load_fen(const char *text);
 // record without four to six fields, with a side other than "w" or "b" (load_fen would keep
 // the previous side), or that load_fen refuses.
 int load_fen_record(const char *fen);
-void clear_tables();
 void fill_square_distance();
 
 // ---- Making and unmaking (board/make_move.cpp) ----
@@ -186,6 +182,15 @@ int is_attacked_except_king(int square, int defender);
 int in_check(int side);
 
 // ---- Generation (board/movegen.cpp) ----
+// The search's move-ordering data, read when the generators score each move as they write it,
+// and written by the search (search/ordering.cpp).
+extern int history_table[64][64];
+extern Move killer1[MAX_PLY];
+extern Move killer2[MAX_PLY];
+extern Move mate_killer[MAX_PLY];
+// The score of a non-promotion move at generation time, from the board before the move and
+// the current search_ply.
+int order_score(int from, int to);
 int generate_moves(int side, Move *list);
 int generate_captures(int side, Move *list);
 

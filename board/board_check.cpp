@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "board/board.h"
-#include "search/search.h"
 
 // Recomputes from the two arrays everything kept beside them.
 //

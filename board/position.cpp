@@ -1,7 +1,6 @@
 // The one position of the engine: the board globals, the castling mask, the position keys with
 // their random generator, and the material bookkeeping kept beside the board.
 #include "board/board.h"
-#include "eval/eval.h"
 
 // Square 0 = a8 .. 63 = h1. A square is EMPTY in both arrays or in neither. Written by the
 // setups and by make_move / unmake_move only.
@@ -149,11 +148,4 @@ void update_material() {
                                VALUE_ROOK * count[ROOK] + VALUE_QUEEN * count[QUEEN];
         pawn_material[side] = VALUE_PAWN * count[PAWN];
     }
-}
-
-// Starts the evaluation's accumulators from the material alone.
-MaterialScores load_material_scores() {
-    eval_score[WHITE] = piece_material[WHITE] + pawn_material[WHITE];
-    eval_score[BLACK] = piece_material[BLACK] + pawn_material[BLACK];
-    return {eval_score[WHITE], eval_score[BLACK]};
 }

@@ -1,12 +1,9 @@
-// Position setup: the initial position, a position from FEN text, and the emptying of the
-// transposition table and evaluation cache that goes with every new game.
+// Position setup: the initial position and a position from FEN text. What a new game or a
+// set-up means for the rest of the engine (the game flags, the depth limit, the tables) is done
+// by the front end around these.
 #include <cstring>
 
 #include "board/board.h"
-#include "eval/eval.h"
-#include "frontend/frontend.h"
-#include "resources/resources.h"
-#include "search/search.h"
 
 static const int INITIAL_KIND[64] = {
     ROOK,  KNIGHT, BISHOP, QUEEN, KING,  BISHOP, KNIGHT, ROOK,  //
@@ -50,22 +47,13 @@ void fill_square_distance() {
     }
 }
 
-// Both blocks may still be unallocated (null with a zero count) before the configuration runs.
-void clear_tables() {
-    clear_hash_table();
-    clear_eval_cache();
-}
-
 void new_game() {
     for (int square = 0; square < 64; square++) {
         board_kind[square] = INITIAL_KIND[square];
         board_color[square] = INITIAL_COLOR[square];
     }
-    max_depth = 64;
     side_to_move = WHITE;
     engine_side = BLACK;
-    game_over = 0;
-    from_start_position = 1;
     history_count = 0;
     fifty_count = 0;
     ep_square = NO_SQUARE;
@@ -82,8 +70,8 @@ void new_game() {
     }
     update_material();
     compute_key();
-    clear_tables();
     fill_square_distance();
+    BOARD_CHECK();
 }
 
 // A parsed setup text, complete before anything global is touched.
@@ -266,7 +254,6 @@ int load_fen(const char *text) {
     ep_square = plausible_ep_square(fen, side_to_move);
     fifty_count = 0;
     history_count = 0;
-    from_start_position = 0;
     for (int side_index = 0; side_index < 2; side_index++) {
         for (int kind = 0; kind < 6; kind++)
             piece_count[side_index][kind] = fen.count[side_index][kind];
@@ -274,15 +261,16 @@ int load_fen(const char *text) {
     }
     update_material();
     compute_key();
-    clear_tables();
     fill_square_distance();
+    BOARD_CHECK();
     return 1;
 }
 
 int load_fen_record(const char *fen) {
     if (fen == nullptr)
         return 0;
-    // Each field is shorter than the record, so the joined text fits a buffer of its size.
+    // Room for the first four fields joined; a record whose fields do not fit is refused (the
+    // fields of a real position take less than a hundred characters).
     constexpr int TEXT_SIZE = 512;
     char text[TEXT_SIZE];
     int length = 0;

@@ -10,11 +10,6 @@
 #include "resources/resources.h"
 #include "search/search.h"
 
-// Depth limit of the engine's searches, in plies, 1..MAX_PLY in play (a smaller value makes the
-// engine find no move). Written by "sd", and back to MAX_PLY by "new", "st", "time", "analyze".
-int max_depth;
-// Budget of the next search in milliseconds; UNLIMITED_TIME_MS for "sd" and "analyze".
-int move_time_ms;
 // Moves per time-control period, 0 for none (all remaining moves share the clock). Set by
 // "level", grows by level_moves each time a period ends.
 int moves_per_period;

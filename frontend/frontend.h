@@ -7,8 +7,6 @@
 constexpr const char *ENGINE_ID = "Quillet v2.73";
 constexpr const char *ENGINE_DATE = "13/11/2006";
 
-// Budget standing for "no time limit", about 9.3 hours.
-constexpr int UNLIMITED_TIME_MS = 33554432;
 constexpr int PROTOCOL_LINE_SIZE = 256;
 
 // ---- Game flags ----
@@ -20,8 +18,7 @@ extern int ponder_enabled;
 extern int engine_just_moved;
 
 // ---- Time control (frontend/engine_turn.cpp) ----
-extern int max_depth;
-extern int move_time_ms;
+// The commands below also write the search's max_depth and move_time_ms.
 extern int moves_per_period;
 extern int level_moves;
 extern int increment_ms;
@@ -44,6 +41,15 @@ int play_matching_move(int from, int to, int type);
 // check_game_end on the moves of the side to move.
 void announce_game_end();
 int insufficient_material();
+
+// ---- New game and set-up (frontend/game.cpp) ----
+// new_game, then max_depth back to MAX_PLY, game_over 0, from_start_position 1 and both tables
+// emptied.
+void start_new_game();
+// load_fen (or load_fen_record) and, when it accepts the text, from_start_position 0 and both
+// tables emptied. Returns 1, or 0 for a refused text, with nothing changed.
+int set_up_position(const char *text);
+int set_up_position_record(const char *fen);
 
 // ---- Command loop (frontend/protocol.cpp) ----
 void command_loop();

@@ -141,7 +141,7 @@ static int cmd_rejected(const char *, const char *) {
 }
 
 static int cmd_new(const char *, const char *) {
-    new_game();
+    start_new_game();
     engine_just_moved = 0;
     close_book();
     open_book();
@@ -250,7 +250,7 @@ static int cmd_setboard(const char *, const char *args) {
     char fen[FEN_TEXT_SIZE];
     std::snprintf(fen, sizeof fen, "%s%s%s%s", field[0], field[1], field[2], field[3]);
     int in_force_mode = engine_side == EMPTY;
-    if (!load_fen(fen)) {
+    if (!set_up_position(fen)) {
         std::printf("tellusererror Illegal position\n");
         return 1;
     }

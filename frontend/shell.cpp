@@ -24,7 +24,9 @@ static void print_banner() {
 // Until the protocol's "new" or "setboard" the board holds the initial position, set up without
 // touching the game settings, so that a move or search before "new" finds a consistent board
 // with both kings instead of the all-zero arrays.
-static void set_up_first_board() { load_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRwKQkq-"); }
+static void set_up_first_board() {
+    set_up_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRwKQkq-");
+}
 
 static void free_tables() {
     free_hash_table();

@@ -1,8 +1,6 @@
 // The clock and the stop tests the searches run every 1024 nodes.
 #include "search/search.h"
 
-#include "frontend/frontend.h"
-
 #ifdef _WIN32
 #include <sys/timeb.h>
 #else
@@ -22,6 +20,10 @@ int search_stopped;
 int ponder_stopped;
 // Nodes of the current search, of every kind; cleared when a search starts.
 int64_t node_count;
+// Budget of the next game search in milliseconds, compared by the stop test with the time since
+// search_start_ms. Written by the front end's time commands; UNLIMITED_TIME_MS for "sd" and
+// "analyze".
+int move_time_ms;
 // 1 while the stop tests poll input and read the clock; the bench clears it so that a closed
 // standard input (which reads as waiting) cannot cut its searches short.
 int search_checks_enabled = 1;

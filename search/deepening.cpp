@@ -1,6 +1,5 @@
 // Iterative deepening: the root is searched at depth 1, 2, 3, ... inside an aspiration window
 // around the previous iteration's score, and the move kept is the first of the root's line.
-#include "frontend/frontend.h"
 #include "search/search.h"
 
 // Half-width of the window around the last score, and how far a failing side moves past the
@@ -8,6 +7,10 @@
 constexpr int ASPIRATION_WINDOW = 15;
 constexpr int ASPIRATION_WIDENING = 150;
 
+// Depth limit of the engine's searches, in plies, 1..MAX_PLY in play (a smaller value makes the
+// engine find no move): the deepest iteration and the ply limit of every search. Written by the
+// front end: "sd", and back to MAX_PLY by "new", "st", "time", "analyze".
+int max_depth;
 // Written by the deepening loop at the start of every iteration; read by the status report of
 // the analysis mode.
 int search_depth;

@@ -8,7 +8,12 @@
 
 constexpr int MATE = 9999;
 constexpr int MATE_THRESHOLD = 9743;
-constexpr int MAX_PLY = 64;
+// Budget standing for "no time limit", about 9.3 hours.
+constexpr int UNLIMITED_TIME_MS = 33554432;
+
+// ---- The search's inputs, written by the front end ----
+extern int max_depth;
+extern int move_time_ms;
 
 // ---- Transposition table (search/tt.cpp) ----
 constexpr int BOUND_UPPER = 1;
@@ -48,14 +53,11 @@ void hash_store(int score, int alpha, int beta, int depth, Move move);
 int hash_slot_depth();
 
 // ---- Move ordering (search/ordering.cpp) ----
-extern int history_table[64][64];
-extern Move killer1[MAX_PLY];
-extern Move killer2[MAX_PLY];
-extern Move mate_killer[MAX_PLY];
+// history_table, killer1, killer2, mate_killer and order_score: board/board.h, since the
+// generators score every move as they write it.
 // Set while the current path follows the previous iteration's principal variation.
 extern int on_pv;
 
-int order_score(int from, int to);
 void clear_ordering_tables();
 void boost_pv_move(Move *moves, int count);
 void give_hash_bonus(Move *moves, int count, Move hash_move);

@@ -60,8 +60,8 @@ int main(int argc, char **argv) {
             return 1;
         }
     }
-    // The tables of a start-up without a configuration file. Each load_fen_record below empties
-    // both before its search.
+    // The tables of a start-up without a configuration file. Each set-up below empties both
+    // before its search.
     allocate_hash_table(hash_entries_for(DEFAULT_HASH_MB));
     allocate_eval_cache(eval_cache_entries_for(DEFAULT_ECACHE_MB));
     init_keys();
@@ -74,7 +74,7 @@ int main(int argc, char **argv) {
     int index = 0;
     for (const char *fen : bench_positions) {
         index += 1;
-        if (!load_fen_record(fen)) {
+        if (!set_up_position_record(fen)) {
             std::fprintf(stderr, "bench: position %d rejected: %s\n", index, fen);
             return 1;
         }
