@@ -319,6 +319,7 @@ TEST_F(BoardTest, ConsistencyCheckCatchesEveryKeptValue) {
         ASSERT_TRUE(board_is_consistent());
         c.apply();
         EXPECT_FALSE(board_is_consistent());
+        search_ply = 0; // the setups, which check the board, keep it
     }
     new_game();
     ASSERT_TRUE(play("e2e4"));
