@@ -270,24 +270,16 @@ static int cmd_hint(const char *, const char *) {
     return 1;
 }
 
-// Outside a search search_ply is a leftover that may stand at 0 already; a take-back starts it
-// from 1 so that it never goes below 0, where the tables indexed by ply would be read out of
-// range.
-static void take_back() {
-    search_ply = 1;
-    unmake_move();
-}
-
 static int cmd_undo(const char *, const char *) {
     if (history_count > 0)
-        take_back();
+        unmake_move();
     return 1;
 }
 
 static int cmd_remove(const char *, const char *) {
     if (history_count >= 2) {
-        take_back();
-        take_back();
+        unmake_move();
+        unmake_move();
     }
     return 1;
 }

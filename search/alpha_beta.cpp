@@ -51,6 +51,7 @@ static NullMoveUndo make_null_move() {
     side_to_move = opponent(side_to_move);
     search_ply += 1;
     compute_key();
+    BOARD_CHECK();
     return undo;
 }
 
@@ -60,6 +61,7 @@ static void unmake_null_move(const NullMoveUndo &undo) {
     side_to_move = opponent(side_to_move);
     fifty_count -= 1;
     ep_square = undo.ep;
+    BOARD_CHECK();
 }
 
 // Remaining depth of the null-move search below a node of the given depth.

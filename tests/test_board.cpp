@@ -311,7 +311,8 @@ TEST_F(BoardTest, ConsistencyCheckCatchesEveryKeptValue) {
         {"fifty count", [] { fifty_count = -1; }},
         {"history above", [] { history_count = MAX_HISTORY + 1; }},
         {"history below", [] { history_count = -1; }},
-        {"ply far below", [] { search_ply = -MAX_HISTORY - 1; }},
+        {"ply below", [] { search_ply = -1; }},
+        {"ply far above", [] { search_ply = MAX_HISTORY + MAX_PLY + 1; }},
     };
     for (const Corruption &c : corruptions) {
         SCOPED_TRACE(c.what);
@@ -324,8 +325,8 @@ TEST_F(BoardTest, ConsistencyCheckCatchesEveryKeptValue) {
     new_game();
     ASSERT_TRUE(play("e2e4"));
     search_ply = 0; // as the user-move reader leaves it
-    unmake_move();  // "undo": below zero, legitimately
-    EXPECT_EQ(search_ply, -1);
+    unmake_move();  // "undo": a game move taken back outside a search
+    EXPECT_EQ(search_ply, 0);
     EXPECT_TRUE(board_is_consistent());
     search_ply = 3; // null moves raise it without records
     EXPECT_TRUE(board_is_consistent());
