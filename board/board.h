@@ -144,6 +144,11 @@ extern int square_distance[64][64];
 // Every move ANDs castle_rights with the entries of its from and to squares.
 extern const int castle_mask[64];
 
+// 1 when the square holds a piece of this kind and colour.
+inline int holds(int square, int kind, int color) {
+    return board_kind[square] == kind && board_color[square] == color;
+}
+
 void init_keys();
 uint32_t rand32();
 uint64_t rand64();

@@ -1,5 +1,5 @@
 # What "cmake --install" puts where:
-#   bin/quillet, bin/quillet-perft, -eval, -bench, -book (and -egbbgen when built)
+#   bin/quillet, bin/quillet-perft, -eval, -bench, -book, -egbbgen
 #   share/quillet/quillet.ini, quillet-white.book, quillet-black.book, README-books.md
 #   the bitbase directory (egbbdll.dll and its tables), installed by egbb/CMakeLists.txt
 # The engine reads quillet.ini and the books from its working directory, so a front end must
@@ -15,10 +15,8 @@ if(NOT DEFINED QUILLET_EGBB_INSTALL_DIR)
 endif()
 
 install(TARGETS quillet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-foreach(tool perft eval bench book egbbgen)
-  if(TARGET quillet-${tool})
-    install(TARGETS quillet-${tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  endif()
+foreach(tool ${QUILLET_TOOLS} egbbgen)
+  install(TARGETS quillet-${tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endforeach()
 
 set(QUILLET_BOOK_DIR ${CMAKE_CURRENT_LIST_DIR}/../resources/books)

@@ -15,7 +15,7 @@ int ponder_enabled;
 // 1 from the engine's move until the ponder search after it has run, or until "new".
 int engine_just_moved;
 // 1 from "analyze" until "exit": the loop keeps an analysis search running between lines.
-int analyzing;
+static int analyzing;
 // While analysing: 1 when the analysis must be started (again) before the next line is read.
 static int analysis_restart;
 // While analysing: 1 when the last analysis search was cut short by a waiting line (rather than

@@ -18,19 +18,13 @@ int from_start_position;
 // The draw behind every random choice of the book.
 int (*book_draw)() = book_seeded_draw;
 
-// The game is spelled for at most this many half-moves; from then on the book is not used.
-static constexpr int BOOK_MAX_HISTORY = 32;
 // Longest spelled move (promotions carry a fifth letter) and the game text it bounds.
 static constexpr int MOVE_TEXT_MAX = 5;
 static constexpr int GAME_TEXT_SIZE = (BOOK_MAX_HISTORY - 1) * MOVE_TEXT_MAX + 1;
-// A book line is read in pieces of at most this many characters plus the end mark.
-static constexpr int BOOK_LINE_SIZE = 256;
 // The candidate moves of one probe, four characters each, run together with one end mark.
 static constexpr int CANDIDATE_TEXT_SIZE = 20000;
 static constexpr int BOOK_MOVE_LENGTH = 4;
 static constexpr int MAX_CANDIDATES = (CANDIDATE_TEXT_SIZE - 1) / BOOK_MOVE_LENGTH;
-
-static const char *const FIRST_MOVES[4] = {"e2e4", "d2d4", "c2c4", "g1f3"};
 
 // The move text book_probe gives; it holds until the next probe.
 static char book_move[BOOK_MOVE_LENGTH + 1];
@@ -117,7 +111,8 @@ const char *book_probe() {
     char game[GAME_TEXT_SIZE];
     spell_game(game);
     if (history_count == 0) {
-        std::memcpy(book_move, FIRST_MOVES[pick_index(book_draw(), 4)], sizeof book_move);
+        std::memcpy(book_move, BOOK_FIRST_MOVES[pick_index(book_draw(), BOOK_FIRST_MOVE_COUNT)],
+                    sizeof book_move);
         return book_move;
     }
     int count = collect_candidates(game);

@@ -30,6 +30,14 @@ struct TableSizes {
 TableSizes read_config();
 
 // ---- Opening book (resources/book.cpp) ----
+// The game is spelled for at most this many half-moves; from then on the book is not used.
+constexpr int BOOK_MAX_HISTORY = 32;
+// A book line is read in pieces of at most this many characters plus the end mark; only the
+// first piece of a line is matched against the game.
+constexpr int BOOK_LINE_SIZE = 256;
+// As White from the initial position the engine picks one of these first moves itself.
+constexpr int BOOK_FIRST_MOVE_COUNT = 4;
+constexpr const char *BOOK_FIRST_MOVES[BOOK_FIRST_MOVE_COUNT] = {"e2e4", "d2d4", "c2c4", "g1f3"};
 // The text book_probe gives when the book has nothing.
 constexpr const char *NO_BOOK_MOVE = "0";
 extern FILE *book_file;
