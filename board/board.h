@@ -106,42 +106,26 @@ void write_move_text(char *text, int from, int to, int type, int padded);
 // The unpadded text in a buffer of its own, overwritten by the next call.
 const char *move_to_text(int from, int to, int type);
 
-// ---- The position (board/position.cpp) ----
-
-// Square 0 = a8 .. 63 = h1. A square is EMPTY in both arrays or in neither.
+// ---- The position (board/position.cpp; each global is described where it is defined) ----
 extern int board_kind[64];
 extern int board_color[64];
-// WHITE or BLACK.
 extern int side_to_move;
-// Colour the engine plays; EMPTY in force mode.
 extern int engine_side;
-// CASTLE_* bits not yet forfeited.
 extern int castle_rights;
-// Square passed over by the last double push, or NO_SQUARE.
 extern int ep_square;
-// Half-moves since the last capture or pawn move.
 extern int fifty_count;
-// Records in use on history_stack; the next move is recorded at this index.
 extern int history_count;
-// Distance from the root of the current search; make_move adds 1, unmake_move subtracts 1.
 extern int search_ply;
-// Zobrist key of board, side to move and en-passant square (castling rights excluded).
 extern uint64_t position_key;
-// Pawns to queens per side (kings are not counted).
 extern int piece_count[2][6];
 extern int king_square[2];
-// 315 N + 320 B + 500 R + 950 Q per side, and 100 per pawn.
 extern int piece_material[2];
 extern int pawn_material[2];
-// The game's moves followed by the moves of the search line being examined.
 extern UndoRecord history_stack[MAX_HISTORY];
-// Filled once by init_keys.
 extern uint64_t piece_keys[2][6][64];
 extern uint64_t side_key;
 extern uint64_t ep_keys[64];
-// King steps between two squares; filled by the setups.
 extern int square_distance[64][64];
-// Every move ANDs castle_rights with the entries of its from and to squares.
 extern const int castle_mask[64];
 
 // 1 when the square holds a piece of this kind and colour.
@@ -187,8 +171,7 @@ int is_attacked_except_king(int square, int defender);
 int in_check(int side);
 
 // ---- Generation (board/movegen.cpp) ----
-// The search's move-ordering data, read when the generators score each move as they write it,
-// and written by the search (search/ordering.cpp).
+// The search's move-ordering data, which the generators read (defined in board/movegen.cpp).
 extern int history_table[64][64];
 extern Move killer1[MAX_PLY];
 extern Move killer2[MAX_PLY];

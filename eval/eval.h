@@ -20,12 +20,8 @@ struct EvalCacheEntry {
 
 extern EvalCacheEntry *eval_cache;
 extern uint32_t eval_cache_entries;
-// Both sides' piece and pawn material; set first thing by every evaluate.
 extern int total_material;
-// Per-colour accumulators of the evaluation in progress.
 extern int eval_score[2];
-// Per colour, by file + 1: row of the rearmost pawn (White: largest row, 0 = none;
-// Black: smallest row, 7 = none). Entries 0 and 9 are sentinels that always read "none".
 extern int rear_pawn_row[2][10];
 
 // The rear_pawn_row value meaning "no pawn of this colour on the file".

@@ -10,11 +10,8 @@ constexpr const char *ENGINE_DATE = "13/11/2006";
 constexpr int PROTOCOL_LINE_SIZE = 256;
 
 // ---- Game flags ----
-// 1 once a result line has been printed; cleared by new_game.
 extern int game_over;
-// "hard" sets it, "easy" clears it.
 extern int ponder_enabled;
-// 1 after the engine has played a move, until "new" or a ponder search.
 extern int engine_just_moved;
 
 // ---- Time control (frontend/engine_turn.cpp) ----

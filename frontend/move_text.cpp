@@ -4,8 +4,8 @@
 
 #include "frontend/frontend.h"
 
-// 1 once check_game_end has printed a result line; 0 from start-up and after new_game. The
-// command loop stops the engine playing while it is set.
+// 1 once check_game_end has printed a result line; 0 from start-up and after "new"
+// (start_new_game). The command loop stops the engine playing while it is set.
 int game_over;
 
 void print_move(int from, int to, int type) {

@@ -12,10 +12,12 @@
 // The book file opened by open_book for the engine's colour, or nullptr (none open, or the
 // file could not be opened).
 FILE *book_file;
-// 1 only in a game begun from the initial position with "new": written by new_game (1) and
-// load_fen (0). The book is consulted only while it is 1.
+// 1 only in a game begun from the initial position with "new": written by the front end's
+// start_new_game (1) and set-ups (0). The book is consulted only while it is 1.
 int from_start_position;
-// The draw behind every random choice of the book.
+// Gives the number r that picks choice r mod n among the book's n choices, for every random
+// choice of the book. By default it seeds the standard generator with the time in seconds and
+// draws once; tests put their own here.
 int (*book_draw)() = book_seeded_draw;
 
 // Longest spelled move (promotions carry a fifth letter) and the game text it bounds.

@@ -7,7 +7,6 @@
 constexpr int TEXT_SETTING_SIZE = 256;
 
 // ---- Configuration (resources/config.cpp) ----
-// Book file names and the bitbase directory (with its trailing separator); empty by default.
 extern char book_white_name[TEXT_SETTING_SIZE];
 extern char book_black_name[TEXT_SETTING_SIZE];
 extern char bitbase_path[TEXT_SETTING_SIZE];
@@ -41,13 +40,10 @@ constexpr const char *BOOK_FIRST_MOVES[BOOK_FIRST_MOVE_COUNT] = {"e2e4", "d2d4",
 // The text book_probe gives when the book has nothing.
 constexpr const char *NO_BOOK_MOVE = "0";
 extern FILE *book_file;
-// 1 only in a game begun from the initial position by new_game.
 extern int from_start_position;
 void open_book();
 void close_book();
 const char *book_probe();
-// Gives the number r that picks choice r mod n among the book's n choices. By default it seeds
-// the standard generator with the time in seconds and draws once; tests put their own here.
 extern int (*book_draw)();
 // The default book_draw.
 int book_seeded_draw();

@@ -32,6 +32,7 @@ struct HashEntry {
 
 extern HashEntry *hash_table;
 extern uint32_t hash_entries;
+extern int null_move_depth;
 // A zero-filled block of entries records; a block that cannot be allocated ends the process
 // with status 1.
 void allocate_hash_table(uint32_t entries);
@@ -39,8 +40,6 @@ void allocate_hash_table(uint32_t entries);
 void clear_hash_table();
 // Releases the block; the table is then missing (null, 0 entries).
 void free_hash_table();
-// Depth of the most recent null-move or verification search; read by hash_probe.
-extern int null_move_depth;
 
 struct ProbeResult {
     int code;       // BOUND_*, PROBE_MISS or PROBE_AVOID_NULL
@@ -55,7 +54,6 @@ int hash_slot_depth();
 // ---- Move ordering (search/ordering.cpp) ----
 // history_table, killer1, killer2, mate_killer and order_score: board/board.h, since the
 // generators score every move as they write it.
-// Set while the current path follows the previous iteration's principal variation.
 extern int on_pv;
 
 void clear_ordering_tables();
@@ -80,7 +78,6 @@ extern int search_deadline_ms;
 extern int search_stopped;
 extern int ponder_stopped;
 extern int64_t node_count;
-// 1 while searches test input and clock every 1024 nodes; the bench switches it off.
 extern int search_checks_enabled;
 int clock_ms();
 // Milliseconds from the clock_ms() reading start_ms until now, correct across a wrap of the
@@ -104,7 +101,6 @@ int read_input_word(char *buf, int size);
 // ---- Iterative deepening (search/deepening.cpp) ----
 // The search phase of choose_move: fresh tables and clock, then deepening to depth_limit.
 Move search_position(int depth_limit);
-// Depth of the iteration the deepening loop is running or ran last (for status reports).
 extern int search_depth;
 
 // ---- Shared by the game and the ponder search families ----
