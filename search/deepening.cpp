@@ -15,8 +15,6 @@ int max_depth;
 // the analysis mode.
 int search_depth;
 
-int ply_limit() { return max_depth < MAX_PLY ? max_depth : MAX_PLY; }
-
 Move deepen(int family, int depth_limit) {
     // 3. nothing to search
     if (depth_limit < 1)

@@ -112,8 +112,8 @@ constexpr int PONDER_SEARCH = 1;
 int family_stop_test(int family);
 int family_stopped(int family);
 // The ply at which nodes return the static evaluation: max_depth, held to the MAX_PLY plies the
-// ply-indexed tables hold (search/deepening.cpp).
-int ply_limit();
+// ply-indexed tables hold.
+inline int ply_limit() { return max_depth < MAX_PLY ? max_depth : MAX_PLY; }
 // The aspiration loop of both drivers, depth 1 up to depth_limit, after the driver has reset
 // its flag, the counters and the tables (search/deepening.cpp).
 Move deepen(int family, int depth_limit);
