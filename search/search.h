@@ -99,7 +99,7 @@ int read_input_line(char *buf, int size);
 int read_input_word(char *buf, int size);
 
 // ---- Iterative deepening (search/deepening.cpp) ----
-// The search phase of choose_move: fresh tables and clock, then deepening to depth_limit.
+// The game search of the engine's turn: fresh tables and clock, then deepening to depth_limit.
 Move search_position(int depth_limit);
 extern int search_depth;
 
