@@ -184,7 +184,13 @@ int generate_captures(int side, Move *list);
 
 // ---- Validation and repetition (board/validate.cpp) ----
 int special_move_type(int from, int to, const char *text);
+// Plays the generated move of the side to move with these squares and type that make_move
+// accepts; 1 when one was played, 0 when none (the position unchanged).
+int play_generated_move(int from, int to, int type);
 int repetition_count();
+// Earlier occurrences, within the same window, of the current position with the same side to
+// move, castling rights and en-passant right, the way a front end judges a repetition claim.
+int claim_repetition_count();
 
 // ---- Consistency (board/board_check.cpp) ----
 // Recomputes from the two arrays everything kept beside them; 1 when all agree.

@@ -210,6 +210,29 @@ static int count_pieces(FenState &fen) {
     return kings[WHITE] == 1 && kings[BLACK] == 1;
 }
 
+// The castling rights of the text that the placement can have: a right needs its king on its
+// first square and its rook in its corner. Others would let the move validation take an ordinary
+// king or rook move for a castling.
+static int possible_castle_rights(const FenState &fen) {
+    struct RightNeeds {
+        int right, color, king_at, rook_at;
+    };
+    static const RightNeeds NEEDS[] = {
+        {CASTLE_WK, WHITE, 60, 63},
+        {CASTLE_WQ, WHITE, 60, 56},
+        {CASTLE_BK, BLACK, 4, 7},
+        {CASTLE_BQ, BLACK, 4, 0},
+    };
+    int rights = 0;
+    for (const RightNeeds &n : NEEDS) {
+        int king = fen.kind[n.king_at] == KING && fen.color[n.king_at] == n.color;
+        int rook = fen.kind[n.rook_at] == ROOK && fen.color[n.rook_at] == n.color;
+        if ((fen.rights & n.right) != 0 && king && rook)
+            rights |= n.right;
+    }
+    return rights;
+}
+
 // Whether the side not to move stands in check on the parsed board. is_attacked reads the
 // global arrays, so the parsed board is lent to them and the old one put back.
 static int opponent_in_check(const FenState &fen, int side) {
@@ -250,7 +273,7 @@ int load_fen(const char *text) {
         side_to_move = fen.side;
         engine_side = opponent(fen.side);
     }
-    castle_rights = fen.rights;
+    castle_rights = possible_castle_rights(fen);
     ep_square = plausible_ep_square(fen, side_to_move);
     fifty_count = 0;
     history_count = 0;

@@ -1,5 +1,6 @@
-// Move validation and repetition: the type a move given as text must have, and how often the
-// current position occurred before within the fifty-move window.
+// Move validation and repetition: the type a move given as text must have, playing the generated
+// move a text or a line names, and how often the current position occurred before within the
+// fifty-move window.
 #include <cstring>
 
 #include "board/board.h"
@@ -91,4 +92,53 @@ int repetition_count() {
             static_cast<uint32_t>(history_stack[i].key_high) == high)
             count++;
     return count;
+}
+
+// Whether a pawn of the side to move stands beside the pawn that has just made the double push
+// over ep: the en-passant right as front ends count it, whether or not the capture would be
+// legal. Only the pawns are looked at, and no pawn has moved since that push while the position
+// lies inside the repetition window.
+static int ep_capture_in_reach(int ep) {
+    const int pushed = row_of(ep) == 5 ? ep - 8 : ep + 8;
+    const int taker = board_color[pushed] == WHITE ? BLACK : WHITE;
+    return (file_of(pushed) != 0 && pawn_of(pushed - 1, taker)) ||
+           (file_of(pushed) != 7 && pawn_of(pushed + 1, taker));
+}
+
+// The key of a position with its en-passant square counted only where it is a right: always
+// for a set-up position (there is no move before it to judge), after a double push only when a
+// pawn could take.
+static uint64_t claim_key(uint64_t key, int ep, int set_up) {
+    if (ep == NO_SQUARE || set_up || ep_capture_in_reach(ep))
+        return key;
+    return key ^ ep_keys[ep];
+}
+
+int claim_repetition_count() {
+    int start = history_count - fifty_count;
+    if (start < 0)
+        start = 0;
+    if (start >= history_count)
+        return 0;
+    const uint64_t current = claim_key(position_key, ep_square, 0);
+    int count = 0;
+    for (int i = start; i < history_count; i++) {
+        const UndoRecord &r = history_stack[i];
+        const uint64_t key = static_cast<uint64_t>(static_cast<uint32_t>(r.key_low)) |
+                             (static_cast<uint64_t>(static_cast<uint32_t>(r.key_high)) << 32);
+        if (r.rights == castle_rights && claim_key(key, r.ep, i == 0) == current)
+            count++;
+    }
+    return count;
+}
+
+int play_generated_move(int from, int to, int type) {
+    MoveList list;
+    int count = generate_moves(side_to_move, list);
+    for (int i = 0; i < count; i++) {
+        const Move &m = list[i];
+        if (m.from == from && m.to == to && m.type == type && make_move(m))
+            return 1;
+    }
+    return 0;
 }

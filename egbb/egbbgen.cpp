@@ -5,6 +5,9 @@
 // Without endings every table is computed; with endings (names such as kqkr or kbnk, always
 // with the stronger side first) those and every ending they lead into. THREADS defaults to
 // the number of processors. One line per table, then a total with the time and the size.
+// --help prints the usage on standard output and creates nothing; a bad argument gets a line
+// naming it and what was expected, then the usage, on standard error, exit status 2, and
+// nothing is created either.
 #include "egbb/egbb.h"
 
 #include <chrono>
@@ -16,36 +19,70 @@
 #include <system_error>
 #include <thread>
 
-static int usage() {
-    std::fprintf(stderr, "usage: quillet-egbbgen [-j THREADS] DIR [ENDING ...]\n");
+static void print_usage(FILE *out) {
+    std::fprintf(out,
+                 "usage: quillet-egbbgen [-j THREADS] DIR [ENDING ...]\n"
+                 "  Computes the endgame tables into DIR (created when missing). Without ENDINGs\n"
+                 "  every table of up to four men; with names such as kqkr or kbnk (the stronger\n"
+                 "  side first) those and every ending they lead into. THREADS: 0 or more\n"
+                 "  (default: the number of processors).\n");
+}
+
+// A line saying what was wrong, then the usage; exit status 2.
+static int bad_argument(const std::string &argument, const char *expected) {
+    std::fprintf(stderr, "quillet-egbbgen: %s: expected %s\n", argument.c_str(), expected);
+    print_usage(stderr);
     return 2;
 }
 
+// A decimal number of 0 or more and nothing else, or -1.
+static int parse_threads(const char *text) {
+    char *end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < 0 || value > 4096)
+        return -1;
+    return static_cast<int>(value);
+}
+
 int main(int argc, char **argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        print_usage(stdout);
+        return 0;
+    }
     egbb::init_egbb();
     int threads = static_cast<int>(std::thread::hardware_concurrency());
     int arg = 1;
-    if (arg + 1 < argc && std::strcmp(argv[arg], "-j") == 0) {
-        threads = std::atoi(argv[arg + 1]);
+    if (arg < argc && std::strcmp(argv[arg], "-j") == 0) {
+        if (arg + 1 >= argc)
+            return bad_argument("-j", "a number of threads after it");
+        threads = parse_threads(argv[arg + 1]);
+        if (threads < 0)
+            return bad_argument(std::string("-j \"") + argv[arg + 1] + "\"",
+                                "a number of threads, 0 or more");
         arg += 2;
     }
-    if (arg >= argc || threads < 0)
-        return usage();
+    if (arg >= argc)
+        return bad_argument("no directory", "a DIR to write the tables into");
+    if (argv[arg][0] == '-' || argv[arg][0] == '\0')
+        return bad_argument(std::string("\"") + argv[arg] + "\"", "-j THREADS or a directory name");
     std::string dir = argv[arg++];
     if (dir.back() != '/' && dir.back() != '\\')
         dir += '/';
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
     int wanted[egbb::ENDING_COUNT];
     int wanted_count = 0;
     for (; arg < argc; arg++) {
         int ending = egbb::find_ending_by_name(argv[arg]);
-        if (ending < 0) {
-            std::fprintf(stderr, "quillet-egbbgen: no ending %s\n", argv[arg]);
-            return usage();
-        }
+        if (ending < 0)
+            return bad_argument(std::string("no ending ") + argv[arg],
+                                "an ending of at most four men named with the stronger side "
+                                "first, such as kqk, krkn or kpkp");
+        if (wanted_count == egbb::ENDING_COUNT)
+            return bad_argument(argv[arg], "each ending named once");
         wanted[wanted_count++] = ending;
     }
+    // Only a command line found good creates the directory.
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
     if (wanted_count == 0)
         for (; wanted_count < egbb::ENDING_COUNT; wanted_count++)
             wanted[wanted_count] = wanted_count;

@@ -39,9 +39,9 @@ int recognize_draw();
 void build_pawn_rows();
 
 // ---- Cache (eval/eval_cache.cpp) ----
-// A zero-filled block of entries slots; a block that cannot be allocated ends the process with
-// status 1.
-void allocate_eval_cache(uint32_t entries);
+// Replaces the block by a zero-filled one of entries slots from table_allocator. 1, or 0 when
+// the block cannot be had (the cache is then missing).
+int allocate_eval_cache(uint32_t entries);
 // Zero-fills the block, if there is one.
 void clear_eval_cache();
 // Releases the block; the cache is then missing (null, 0 entries).

@@ -42,12 +42,14 @@ void eval_cache_store(int score) {
 }
 
 // A block of an earlier call is released first, so a second call does not leak.
-void allocate_eval_cache(uint32_t entries) {
+int allocate_eval_cache(uint32_t entries) {
     free_eval_cache();
-    eval_cache = static_cast<EvalCacheEntry *>(std::calloc(entries, sizeof(EvalCacheEntry)));
+    eval_cache = static_cast<EvalCacheEntry *>(table_allocator(sizeof(EvalCacheEntry) * entries));
     if (eval_cache == nullptr)
-        std::exit(1);
+        return 0;
     eval_cache_entries = entries;
+    clear_eval_cache();
+    return 1;
 }
 
 void clear_eval_cache() {

@@ -128,12 +128,23 @@ static int evaluate_middlegame(int alpha, int beta) {
     return finish_evaluation();
 }
 
+// The library's answer for the current position as a score counted from the search's root: a
+// win or a loss moves by the plies from the root to this position, so that the root sees the
+// plies from itself to the mate; a draw and any other answer stand as they are.
+static int bitbase_score(int answer) {
+    if (answer >= BITBASE_DISTANCE_LOW && answer <= BITBASE_WIN)
+        return answer - search_ply;
+    if (answer <= -BITBASE_DISTANCE_LOW && answer >= -BITBASE_WIN)
+        return answer + search_ply;
+    return answer;
+}
+
 static int evaluate_endgame() {
-    // E1. bitbase: its answer stands as it is and is not cached
+    // E1. bitbase: its answer, counted from the root, stands and is not cached
     if (bitbase_available && men_on_board() <= 2) {
         int answer = probe_bitbase();
         if (answer != BITBASE_NO_ANSWER)
-            return answer;
+            return bitbase_score(answer);
     }
     // E2. recognised draws
     if (recognize_draw())

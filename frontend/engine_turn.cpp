@@ -10,6 +10,11 @@
 #include "resources/resources.h"
 #include "search/search.h"
 
+// 1 from "st" until "level": the budget is then the fixed time per move, less the margin, and
+// "time" only holds it to the clock it reports.
+int fixed_time_per_move;
+// The seconds of the latest "st" in milliseconds, read while fixed_time_per_move is 1.
+int fixed_move_time_ms;
 // Moves per time-control period, 0 for none (all remaining moves share the clock). Set by
 // "level", grows by level_moves each time a period ends.
 int moves_per_period;
@@ -39,7 +44,19 @@ static int moves_left_in_period() {
     return clamp_to_int(left);
 }
 
+// Held back from a fixed time per move: between the engine's clock and the front end's lie the
+// pipes, the front end's own work and the scheduling of a busy machine, and a front end that
+// calls the flag forfeits a move that arrives after its time even by a few milliseconds.
+constexpr int FIXED_TIME_MARGIN_MS = 50;
+
+// A fixed time per move, or the clock left when that is shorter, less the margin.
+static int fixed_time_budget(int64_t available_ms) {
+    int64_t budget = available_ms - FIXED_TIME_MARGIN_MS;
+    return clamp_to_int(budget > 0 ? budget : 0);
+}
+
 void set_level(int moves, int increment_ms_value) {
+    fixed_time_per_move = 0;
     moves_per_period = moves;
     level_moves = moves;
     increment_ms = increment_ms_value;
@@ -47,18 +64,26 @@ void set_level(int moves, int increment_ms_value) {
 }
 
 void set_move_time(int seconds) {
-    move_time_ms = clamp_to_int(static_cast<int64_t>(seconds) * 1000);
+    fixed_time_per_move = 1;
+    fixed_move_time_ms = clamp_to_int(static_cast<int64_t>(seconds) * 1000);
+    move_time_ms = fixed_time_budget(fixed_move_time_ms);
     max_depth = MAX_PLY;
 }
 
-void set_search_depth(int depth) {
+int set_search_depth(int depth) {
+    if (depth < 1)
+        return 0;
     max_depth = depth > MAX_PLY ? MAX_PLY : depth;
-    move_time_ms = UNLIMITED_TIME_MS;
+    // A fixed time per move still bounds the search; otherwise only the depth does.
+    move_time_ms = fixed_time_per_move ? fixed_time_budget(fixed_move_time_ms) : UNLIMITED_TIME_MS;
+    return 1;
 }
 
 void set_clock(int centiseconds) {
     int64_t clock = static_cast<int64_t>(centiseconds) * 10;
-    if (moves_per_period == 0) {
+    if (fixed_time_per_move) {
+        move_time_ms = fixed_time_budget(clock < fixed_move_time_ms ? clock : fixed_move_time_ms);
+    } else if (moves_per_period == 0) {
         if (increment_ms <= 0)
             move_time_ms = clamp_to_int(clock / 30);
         else if (clock < 2 * static_cast<int64_t>(increment_ms))
@@ -80,7 +105,6 @@ void set_clock(int centiseconds) {
             moves_to_go = moves_left_in_period();
         }
     }
-    max_depth = MAX_PLY;
 }
 
 // The legal move of the position that the book text names, or no_move. The book text is a

@@ -20,10 +20,13 @@ extern int moves_per_period;
 extern int level_moves;
 extern int increment_ms;
 extern int moves_to_go;
+extern int fixed_time_per_move;
+extern int fixed_move_time_ms;
 
 void set_level(int moves, int increment_ms_value);
 void set_move_time(int seconds);
-void set_search_depth(int depth);
+// 0 for a depth below 1, which is refused and changes nothing.
+int set_search_depth(int depth);
 void set_clock(int centiseconds);
 Move choose_move(int depth_limit);
 void engine_turn();
@@ -32,12 +35,20 @@ void engine_turn();
 void print_move(int from, int to, int type);
 void parse_user_move(const char *word);
 void check_game_end(const Move *list, int count);
-// Plays the first generated move of the side to move with these squares and type that
-// make_move accepts; 1 when one was played, 0 when none (the position unchanged).
+// play_generated_move for a move of the game: search_ply from 0.
 int play_matching_move(int from, int to, int type);
 // check_game_end on the moves of the side to move.
 void announce_game_end();
 int insufficient_material();
+
+// ---- The tables (frontend/tables.cpp) ----
+// Allocates both tables at hash_size_mb() and eval_cache_size_mb(). A table that cannot be
+// allocated at its size gets the largest halved size down to 1 megabyte that can, with notes
+// saying so; only when even 1 megabyte fails does the process end, with a note and status 1.
+void allocate_tables();
+// Empties both tables (no entry of an earlier game is found in a new one).
+void clear_tables();
+void free_tables();
 
 // ---- New game and set-up (frontend/game.cpp) ----
 // new_game, then max_depth back to MAX_PLY, game_over 0, from_start_position 1 and both tables
@@ -50,7 +61,22 @@ int set_up_position_record(const char *fen);
 
 // ---- Command loop (frontend/protocol.cpp) ----
 void command_loop();
+// Called by the analysis search's input check while input is waiting: answers and consumes the
+// status requests (lines whose word is ".") at the front of the waiting input. 1 when other
+// input waits or input has ended (the search must stop), 0 when the search goes on.
+int take_status_requests();
+
+// ---- Engine settings for the front end (frontend/options.cpp) ----
+// The "feature option=..." lines of the settings the front end may change.
+void print_option_features();
+// The commands "option" and "bk": they get the whole line and the text after the command word
+// and give 1 (the loop goes on).
+int cmd_option(const char *line, const char *args);
+int cmd_bk(const char *line, const char *args);
 
 // ---- Start-up and shell (frontend/shell.cpp) ----
 // The whole program: banner, configuration, keys, console shell. Returns the exit status.
 int run_engine();
+// The program with its command line: --version and --help answer and end with status 0, any
+// other argument gets a one-line message and status 2, and without arguments it is run_engine.
+int run_command_line(int argc, char **argv);

@@ -1,29 +1,21 @@
 // A new game and a set-up as the engine's game knows them: the position comes from the board's
 // setups, and here follow the game-wide effects, the same for every caller, in this order.
-#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "resources/resources.h"
 #include "search/search.h"
-
-// Both tables are emptied: no entry of an earlier game is found in the new one. A missing table
-// (before start-up has allocated it) is passed over.
-static void empty_tables() {
-    clear_hash_table();
-    clear_eval_cache();
-}
 
 void start_new_game() {
     new_game();
     max_depth = MAX_PLY;
     game_over = 0;
     from_start_position = 1;
-    empty_tables();
+    clear_tables();
 }
 
 // A set-up is no game from the initial position, so the book stays closed for it.
 static void after_set_up() {
     from_start_position = 0;
-    empty_tables();
+    clear_tables();
 }
 
 int set_up_position(const char *text) {

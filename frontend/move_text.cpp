@@ -68,14 +68,7 @@ void parse_user_move(const char *word) {
 
 int play_matching_move(int from, int to, int type) {
     search_ply = 0;
-    MoveList list;
-    int count = generate_moves(side_to_move, list);
-    for (int i = 0; i < count; i++) {
-        const Move &m = list[i];
-        if (m.from == from && m.to == to && m.type == type && make_move(m))
-            return 1;
-    }
-    return 0;
+    return play_generated_move(from, to, type);
 }
 
 void announce_game_end() {
@@ -112,8 +105,10 @@ void check_game_end(const Move *list, int count) {
             announce_result("1-0 {White mates}");
         return;
     }
-    // 3. the current position is there for the third time since the last capture or pawn move
-    if (repetition_count() == 2) {
+    // 3. the current position is there for the third time since the last capture or pawn move,
+    // each time with the same castling rights and en-passant right, so that the front end
+    // finds the claim true
+    if (claim_repetition_count() == 2) {
         announce_result("1/2-1/2 {Draw by repetition}");
         return;
     }

@@ -21,6 +21,8 @@ static int analysis_restart;
 // While analysing: 1 when the last analysis search was cut short by a waiting line (rather than
 // ending on its own, as a book move, a finished depth or a position without moves do).
 static int analysis_interrupted;
+// The legal moves of the position under analysis, counted when its analysis starts.
+static int analysis_root_moves;
 
 // Room for one "setboard" field: a field is never longer than the line that holds it. The
 // joined text has room for four full fields, though together they never fill one line.
@@ -130,7 +132,9 @@ static int do_nothing(const char *, const char *) { return 1; }
 
 static int cmd_protover(const char *, const char *) {
     std::printf("feature sigint=0 sigterm=0 setboard=1 draw=0 colors=0 myname=\"%s\"\n", ENGINE_ID);
+    print_option_features();
     load_bitbase(bitbase_path);
+    print_note("%s", bitbase_report());
     std::printf("feature done=1\n");
     return 1;
 }
@@ -167,20 +171,27 @@ static int cmd_playother(const char *, const char *) {
     return 1;
 }
 
-// The key carries the side to move, so changing the side without a move needs a new key.
-static int cmd_white(const char *, const char *) {
-    side_to_move = WHITE;
-    engine_side = BLACK;
+// Gives the move to side and the engine the other side. A side whose opponent would stand in
+// check cannot be to move: its first search would capture the king. That is refused, and
+// nothing changes. An en-passant right belongs to the side that moves right after the double
+// push, so it goes when the move passes to the other side. The key carries the side to move and
+// the en-passant square, so changing them needs a new key.
+static int give_move_to(int side, const char *word) {
+    if (in_check(opponent(side))) {
+        std::printf("Error (illegal position): %s\n", word);
+        return 1;
+    }
+    if (side != side_to_move)
+        ep_square = NO_SQUARE;
+    side_to_move = side;
+    engine_side = opponent(side);
     compute_key();
     return 1;
 }
 
-static int cmd_black(const char *, const char *) {
-    side_to_move = BLACK;
-    engine_side = WHITE;
-    compute_key();
-    return 1;
-}
+static int cmd_white(const char *, const char *) { return give_move_to(WHITE, "white"); }
+
+static int cmd_black(const char *, const char *) { return give_move_to(BLACK, "black"); }
 
 static int cmd_level(const char *line, const char *args) {
     const char *p = args;
@@ -209,11 +220,8 @@ static int cmd_st(const char *line, const char *args) {
 static int cmd_sd(const char *line, const char *args) {
     const char *p = args;
     int depth = 0;
-    if (!read_integer(p, INT32_MIN, INT32_MAX, &depth)) {
+    if (!read_integer(p, INT32_MIN, INT32_MAX, &depth) || !set_search_depth(depth))
         report_bad_argument(line);
-        return 1;
-    }
-    set_search_depth(depth);
     return 1;
 }
 
@@ -259,9 +267,11 @@ static int cmd_setboard(const char *, const char *args) {
     return 1;
 }
 
-// The expected reply of the latest search, the second move of its principal variation.
+// The move the latest search expects next: after the engine's move the second move of its
+// principal variation, and only where the game followed the line and the move can be played.
 static int cmd_hint(const char *, const char *) {
-    const Move &m = pv_table[0][1];
+    search_ply = 0;
+    const Move m = hint_move();
     if (is_no_move(m))
         return 1;
     char text[MOVE_TEXT_SIZE];
@@ -303,26 +313,7 @@ static int cmd_analyze(const char *, const char *) {
     return 1;
 }
 
-// The analysis search of the current position. The move obtained is dropped.
-static void run_analysis() {
-    move_time_ms = UNLIMITED_TIME_MS;
-    max_depth = MAX_PLY;
-    search_stopped = 0;
-    choose_move(MAX_PLY);
-    analysis_interrupted = search_stopped;
-    analysis_restart = 0;
-}
-
-static void handle_move_word(const char *word);
-
-// "." asks for a status line during analysis: elapsed centiseconds, nodes, the depth being
-// searched, the root moves still to search (not tracked: 0) and the number of legal root moves.
-// Outside analysis it is an unknown word like any other.
-static int cmd_status(const char *, const char *) {
-    if (!analyzing) {
-        handle_move_word(".");
-        return 1;
-    }
+static int count_legal_moves() {
     search_ply = 0;
     MoveList list;
     int count = generate_moves(side_to_move, list);
@@ -333,8 +324,83 @@ static int cmd_status(const char *, const char *) {
             legal++;
         }
     }
+    return legal;
+}
+
+// The analysis search of the current position. The move obtained is dropped. It searches
+// without a depth or time limit; the game's limits are put back afterwards, so that an "sd" or
+// "st" given before holds for the engine's next move.
+static void run_analysis() {
+    int game_depth = max_depth;
+    int game_budget = move_time_ms;
+    move_time_ms = UNLIMITED_TIME_MS;
+    max_depth = MAX_PLY;
+    analysis_root_moves = count_legal_moves();
+    search_stopped = 0;
+    waiting_input_handler = take_status_requests;
+    choose_move(MAX_PLY);
+    waiting_input_handler = nullptr;
+    analysis_interrupted = search_stopped;
+    analysis_restart = 0;
+    max_depth = game_depth;
+    move_time_ms = game_budget;
+}
+
+// The status line of the analysis: elapsed centiseconds and nodes of its search, the depth
+// being searched, the root moves still to search (not tracked: 0) and the number of legal root
+// moves.
+static void print_status_line() {
     uint32_t elapsed = static_cast<uint32_t>(elapsed_ms_since(search_start_ms));
-    std::printf("stat01: %u %" PRId64 " %d 0 %d\n", elapsed / 10, node_count, search_depth, legal);
+    std::printf("stat01: %u %" PRId64 " %d 0 %d\n", elapsed / 10, node_count, search_depth,
+                analysis_root_moves);
+    std::fflush(stdout);
+}
+
+// Whether the first length characters of text, a line or the start of one, hold the command
+// word "." (as dispatch takes words). With whole_line 0 the text may still be cut short: the
+// answer is then whether the line can still turn out to be a status request.
+static bool is_status_request(const char *text, int length, bool whole_line) {
+    int i = 0;
+    while (i < length && (is_blank(text[i]) || text[i] == '\r'))
+        i++;
+    if (i == length)
+        return !whole_line;
+    if (text[i] != '.')
+        return false;
+    i++;
+    return i == length || is_word_end(text[i]);
+}
+
+int take_status_requests() {
+    for (;;) {
+        const char *text = nullptr;
+        int length = 0;
+        int readable = peek_waiting_input(&text, &length);
+        const void *end = std::memchr(text, '\n', static_cast<size_t>(length));
+        if (end == nullptr) {
+            // No whole line: go on only while what has come can still become a status
+            // request, and while more can come.
+            return !readable || (length > 0 && !is_status_request(text, length, false));
+        }
+        int line_length = static_cast<int>(static_cast<const char *>(end) - text);
+        if (!is_status_request(text, line_length, true))
+            return 1;
+        skip_input(line_length + 1);
+        print_status_line();
+    }
+}
+
+static void handle_move_word(const char *word);
+
+// "." asks for a status line during analysis. While the analysis search runs, the search's
+// input check answers it (take_status_requests); here it comes only between searches. Outside
+// analysis it is an unknown word like any other.
+static int cmd_status(const char *, const char *) {
+    if (!analyzing) {
+        handle_move_word(".");
+        return 1;
+    }
+    print_status_line();
     // The analysis that this line stopped goes on; one that had ended stays ended.
     analysis_restart = analysis_interrupted;
     return 1;
@@ -384,7 +450,7 @@ static const Command COMMANDS[] = {
     {"setboard", cmd_setboard},
     {"edit", do_nothing},
     {"hint", cmd_hint},
-    {"bk", do_nothing},
+    {"bk", cmd_bk},
     {"undo", cmd_undo},
     {"remove", cmd_remove},
     {"hard", cmd_hard},
@@ -400,6 +466,7 @@ static const Command COMMANDS[] = {
     {"resume", do_nothing},
     {".", cmd_status},
     {"exit", cmd_exit},
+    {"option", cmd_option},
 };
 
 // Any other word is a move of the other side, or not understood. Either way the game-end
@@ -415,12 +482,16 @@ static void handle_move_word(const char *word) {
 
 // Acts on one line; 0 when the loop must end.
 static int dispatch(const char *line) {
-    // A line of blanks alone has no command word and is passed over like an empty line.
+    // An empty line or one of blanks alone has no command word and is passed over. An analysis
+    // that it stopped goes on.
     const char *p = line;
     while (is_blank(*p) || *p == '\r')
         p++;
-    if (is_word_end(*p))
+    if (is_word_end(*p)) {
+        if (analyzing)
+            analysis_restart = analysis_interrupted;
         return 1;
+    }
     char word[PROTOCOL_LINE_SIZE];
     int length = 0;
     while (!is_word_end(p[length]) && length < PROTOCOL_LINE_SIZE - 1) {
@@ -460,8 +531,6 @@ void command_loop() {
         }
         if (!read_input_line(line, sizeof line))
             return;
-        if (line[0] == '\n')
-            continue;
         if (!dispatch(line))
             return;
     }

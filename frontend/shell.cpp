@@ -1,5 +1,6 @@
-// Start-up and the console shell a person sees when starting the engine by hand: the banner,
-// the configuration and tables, the keys, then a prompt that knows "xboard" and "quit".
+// Start-up and the console shell a person sees when starting the engine by hand: the command
+// line (--help, --version), the banner, the configuration and tables, the keys, then a prompt
+// that knows "xboard", "quit" and "help".
 #include <cstdio>
 #include <cstring>
 
@@ -21,23 +22,23 @@ static void print_banner() {
     std::printf("\n");
 }
 
-// Until the protocol's "new" or "setboard" the board holds the initial position, set up without
-// touching the game settings, so that a move or search before "new" finds a consistent board
-// with both kings instead of the all-zero arrays.
-static void set_up_first_board() {
-    set_up_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRwKQkq-");
+// The shell's answer to "help". The shell knows no other word, so the rest is in --help.
+static void print_shell_help() {
+    std::printf("Quillet understands two words here:\n");
+    std::printf("  xboard  start the xboard protocol (a front end such as xboard sends it)\n");
+    std::printf("  quit    leave\n");
+    std::printf("Run quillet --help for how to use it under xboard or WinBoard.\n");
 }
 
-static void free_tables() {
-    free_hash_table();
-    free_eval_cache();
-}
+// Until the protocol's "new" or "setboard" the board holds the initial position, set up without
+// touching the game settings (the tables are empty from their allocation), so that a move or
+// search before "new" finds a consistent board with both kings instead of the all-zero arrays.
+static void set_up_first_board() { load_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRwKQkq-"); }
 
 int run_engine() {
     print_banner();
-    TableSizes sizes = read_config();
-    allocate_hash_table(sizes.hash_entries);
-    allocate_eval_cache(sizes.eval_cache_entries);
+    read_config();
+    allocate_tables();
     init_keys();
     set_up_first_board();
     engine_side = EMPTY;
@@ -53,11 +54,69 @@ int run_engine() {
             close_book();
             return 0;
         }
+        if (std::strcmp(word, "help") == 0) {
+            print_shell_help();
+            continue;
+        }
         if (std::strcmp(word, "xboard") == 0) {
+            notes_as_comments = 1;
             command_loop();
             free_tables();
             close_book();
             return 0;
         }
     }
+}
+
+static void print_help() {
+    std::printf(
+        "%s: a chess engine for graphical front ends that speak the xboard (winboard)\n"
+        "protocol, such as xboard and WinBoard. It has no board of its own; the front end\n"
+        "starts it, for example\n"
+        "\n"
+        "  xboard -fcp /usr/local/bin/quillet -fd /usr/local/share/quillet\n"
+        "\n"
+        "(-fd: Quillet reads quillet.ini and its books from its working directory). Started by\n"
+        "hand it shows the prompt \"quillet> \"; the word xboard starts the protocol, quit ends\n"
+        "it.\n"
+        "\n"
+        "quillet.ini, optional, one setting per line (# starts a comment):\n"
+        "  bookwhite FILE  opening book used when the engine plays White\n"
+        "  bookblack FILE  opening book used when the engine plays Black\n"
+        "  hash MB         transposition table size, 1 to 4095 (default 16)\n"
+        "  ecache MB       evaluation cache size, 1 to 4095 (default 2)\n"
+        "  path DIR/       directory of the endgame bitbase library egbbdll.dll\n"
+        "The same settings appear in the front end's Engine Settings dialog.\n"
+        "\n"
+        "Tools (each explains itself with --help):\n"
+        "  quillet-perft    leaf counts of the legal move tree of a position\n"
+        "  quillet-eval     the static evaluation of a position\n"
+        "  quillet-bench    the fixed search whose node count is the engine's signature\n"
+        "  quillet-book     opening books from PGN games\n"
+        "  quillet-egbbgen  the endgame bitbase tables\n"
+        "\n"
+        "Options: --help (this text), --version. Exit status: 0, 1 when no table can be\n"
+        "allocated, 2 for a bad argument. See quillet(6) and quillet-tools(6).\n",
+        ENGINE_ID);
+}
+
+int run_command_line(int argc, char **argv) {
+    if (argc <= 1)
+        return run_engine();
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("%s\n", ENGINE_ID);
+        return 0;
+    }
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        print_help();
+        return 0;
+    }
+    // The first argument not understood: a known one followed by more is itself fine.
+    const char *unknown = argv[1];
+    if (argc > 2 && (std::strcmp(argv[1], "--version") == 0 ||
+                     std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
+        unknown = argv[2];
+    std::fprintf(stderr, "quillet: unknown argument \"%s\" (quillet takes --help or --version)\n",
+                 unknown);
+    return 2;
 }

@@ -29,6 +29,9 @@ static constexpr int BITBASE_NAME_SIZE = 256;
 // At most this many pieces besides the two kings are passed to the library.
 static constexpr int BITBASE_SLOTS = 2;
 
+// What the latest load_bitbase did, for the line the protocol prints after it.
+static char report_text[2 * BITBASE_NAME_SIZE + 96];
+
 // Library piece codes by kind (PAWN .. QUEEN) for White; Black's code is 6 more.
 static constexpr int WHITE_PIECE_CODE[5] = {6, 5, 4, 3, 2};
 static constexpr int BLACK_CODE_OFFSET = 6;
@@ -42,6 +45,22 @@ template <typename Function> static Function as_function(void *address) {
     static_assert(sizeof function == sizeof address, "function and object pointers differ");
     std::memcpy(&function, &address, sizeof function);
     return function;
+}
+
+const char *bitbase_report() { return report_text; }
+
+// The directory as the report names it.
+static const char *shown_directory(const char *path) {
+    return path[0] == '\0' ? "the working directory" : path;
+}
+
+// Whether a file of that name can be read; tells a missing library from one that does not load.
+static int file_exists(const char *file_name) {
+    FILE *file = std::fopen(file_name, "rb");
+    if (file == nullptr)
+        return 0;
+    std::fclose(file);
+    return 1;
 }
 
 void load_bitbase(const char *path) {
@@ -65,6 +84,18 @@ void load_bitbase(const char *path) {
         probe = as_function<ProbeEgbbFunction>(find_library_function(library, "probe_egbb"));
     }
     if (load == nullptr || probe == nullptr) {
+        if (length < 0 || length >= BITBASE_NAME_SIZE)
+            std::snprintf(report_text, sizeof report_text,
+                          "Bitbases: the directory name is too long; nothing loaded");
+        else if (!file_exists(file_name))
+            std::snprintf(report_text, sizeof report_text, "Bitbases: no %s in %s; nothing loaded",
+                          BITBASE_FILE_NAME, shown_directory(path));
+        else if (library == nullptr)
+            std::snprintf(report_text, sizeof report_text,
+                          "Bitbases: %s cannot be loaded; nothing loaded", file_name);
+        else
+            std::snprintf(report_text, sizeof report_text,
+                          "Bitbases: %s lacks load_egbb or probe_egbb; nothing loaded", file_name);
         close_library(library);
         close_library(previous);
         return;
@@ -73,7 +104,15 @@ void load_bitbase(const char *path) {
     // load_egbb takes a writable text; it gets its own copy of the directory.
     char directory[BITBASE_NAME_SIZE];
     std::snprintf(directory, sizeof directory, "%s", path);
-    load(directory);
+    // The engine's own library answers the number of tables it found; a library that answers
+    // nothing of the kind is reported as having none.
+    int tables = load(directory);
+    if (tables > 0)
+        std::snprintf(report_text, sizeof report_text, "Bitbases: %d %s loaded from %s", tables,
+                      tables == 1 ? "table" : "tables", shown_directory(path));
+    else
+        std::snprintf(report_text, sizeof report_text, "Bitbases: %s loaded, but no tables in %s",
+                      BITBASE_FILE_NAME, shown_directory(path));
     close_library(previous);
     bitbase_library = library;
     probe_function = probe;

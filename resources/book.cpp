@@ -126,3 +126,63 @@ const char *book_probe() {
     std::printf("Book move: %s\n", book_move);
     return book_move;
 }
+
+// The distinct moves among the candidates of the latest collect_candidates, with how many
+// lines give each, in the order they first appear.
+static char distinct_move[MAX_CANDIDATES][BOOK_MOVE_LENGTH + 1];
+static int distinct_count[MAX_CANDIDATES];
+static char distinct_printed[MAX_CANDIDATES];
+
+static int group_candidates(int count) {
+    int distinct = 0;
+    for (int i = 0; i < count; i++) {
+        const char *move = candidate_text + i * BOOK_MOVE_LENGTH;
+        int k = 0;
+        while (k < distinct && std::strncmp(distinct_move[k], move, BOOK_MOVE_LENGTH) != 0)
+            k++;
+        if (k == distinct) {
+            std::memcpy(distinct_move[k], move, BOOK_MOVE_LENGTH);
+            distinct_move[k][BOOK_MOVE_LENGTH] = '\0';
+            distinct_count[k] = 0;
+            distinct++;
+        }
+        distinct_count[k]++;
+    }
+    return distinct;
+}
+
+// The shares are those book_probe draws with: each line counts once, and as White from the
+// initial position the four fixed first moves are equally likely. The most frequent move comes
+// first; moves as frequent keep the book's order.
+void print_book_moves() {
+    if (book_file == nullptr || history_count >= BOOK_MAX_HISTORY || from_start_position == 0) {
+        std::printf(" no book moves\n\n");
+        return;
+    }
+    if (history_count == 0) {
+        for (const char *move : BOOK_FIRST_MOVES)
+            std::printf(" %s 25%% (1 of 4 first moves)\n", move);
+        std::printf("\n");
+        return;
+    }
+    char game[GAME_TEXT_SIZE];
+    spell_game(game);
+    int count = collect_candidates(game);
+    if (count == 0) {
+        std::printf(" no book moves\n\n");
+        return;
+    }
+    int distinct = group_candidates(count);
+    std::memset(distinct_printed, 0, sizeof distinct_printed);
+    for (int n = 0; n < distinct; n++) {
+        int best = -1;
+        for (int k = 0; k < distinct; k++)
+            if (!distinct_printed[k] && (best < 0 || distinct_count[k] > distinct_count[best]))
+                best = k;
+        distinct_printed[best] = 1;
+        int percent = (distinct_count[best] * 100 + count / 2) / count;
+        std::printf(" %s %d%% (%d of %d lines)\n", distinct_move[best], percent,
+                    distinct_count[best], count);
+    }
+    std::printf("\n");
+}

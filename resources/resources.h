@@ -1,6 +1,7 @@
 // Configuration file and table sizing, the opening book, the endgame bitbase library.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -20,13 +21,27 @@ constexpr uint32_t EVAL_CACHE_ENTRY_BYTES = 16;
 // Entries of a table of mb megabytes (1..4095).
 uint32_t hash_entries_for(int mb);
 uint32_t eval_cache_entries_for(int mb);
-struct TableSizes {
-    uint32_t hash_entries;
-    uint32_t eval_cache_entries;
-};
-// Reads quillet.ini from the working directory, printing a line for each setting, and gives the
-// entries of the two tables (the default sizes where the file sets none).
-TableSizes read_config();
+// Reads quillet.ini from the working directory, printing a line for each setting; the table
+// sizes it sets (the defaults where it sets none) are for the front end to allocate.
+void read_config();
+// The settings of an open configuration file, read from where it stands to its end, with the
+// size lines read_config prints.
+void read_config_lines(FILE *file);
+// The sizes in megabytes of the two tables: as read or set by an option, or as the allocation
+// could take them.
+int hash_size_mb();
+int eval_cache_size_mb();
+// Records the sizes the allocation took when memory was short.
+void set_table_sizes_mb(int hash_mb, int eval_cache_mb);
+// Applies the setting of one key ("hash", "path", ...) with its value, as that line of
+// quillet.ini would; place names the source in messages ("option Hash"). 1 when a value was
+// taken. Sizes take effect at the next allocation of the tables, book names at the next
+// open_book.
+int apply_setting(const char *key, const char *value, const char *place);
+extern int notes_as_comments;
+// One informational line, a comment line when notes_as_comments is 1.
+void print_note(const char *format, ...) __attribute__((format(printf, 1, 2)));
+extern void *(*table_allocator)(size_t bytes);
 
 // ---- Opening book (resources/book.cpp) ----
 // The game is spelled for at most this many half-moves; from then on the book is not used.
@@ -44,14 +59,26 @@ extern int from_start_position;
 void open_book();
 void close_book();
 const char *book_probe();
+// Answers the front end's "bk": the book moves of the current position with their shares, one
+// line each beginning with a blank, then an empty line; " no book moves" when there are none.
+void print_book_moves();
 extern int (*book_draw)();
 // The default book_draw.
 int book_seeded_draw();
 
 // ---- Bitbase library (resources/bitbase.cpp) ----
 constexpr int BITBASE_NO_ANSWER = 99999;
+// A decided answer of the library counts plies to the mate: a win is BITBASE_WIN less the plies
+// to the mate, a loss the negative of that. Answers from BITBASE_DISTANCE_LOW up to BITBASE_WIN
+// in size are read so; the evaluation turns them into scores counted from the search's root,
+// and the transposition table keeps scores of that size counted from their own position.
+constexpr int BITBASE_WIN = 9000;
+constexpr int BITBASE_DISTANCE_LOW = 8000;
 extern int bitbase_available;
 void load_bitbase(const char *path);
+// One line on what the latest load_bitbase did: the directory tried and the number of tables
+// the library loaded there, or why nothing was loaded.
+const char *bitbase_report();
 // Asks the loaded library about the current position (at most two non-king pieces).
 int probe_bitbase();
 

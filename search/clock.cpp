@@ -7,9 +7,9 @@
 #include <time.h>
 #endif
 
-// clock_ms() of the moment the game search started; origin of the elapsed time that the stop
-// test compares with move_time_ms and of the time in thinking lines. Written by the search
-// drivers.
+// clock_ms() of the moment the running (or last) search started; origin of the elapsed time
+// that the game search's stop test compares with move_time_ms and of the time in thinking
+// lines. Written by both search drivers.
 int search_start_ms;
 // search_start_ms + move_time_ms (wrapping like the clock). Written by the search drivers.
 int search_deadline_ms;
@@ -21,12 +21,17 @@ int ponder_stopped;
 // Nodes of the current search, of every kind; cleared when a search starts.
 int64_t node_count;
 // Budget of the next game search in milliseconds, compared by the stop test with the time since
-// search_start_ms. Written by the front end's time commands; UNLIMITED_TIME_MS for "sd" and
-// "analyze".
+// search_start_ms. Written by the front end's time commands; UNLIMITED_TIME_MS for "analyze"
+// and for "sd" without a fixed time per move.
 int move_time_ms;
 // 1 while the stop tests poll input and read the clock; the bench clears it so that a closed
 // standard input (which reads as waiting) cannot cut its searches short.
 int search_checks_enabled = 1;
+// While set, the game search's input check hands waiting input to it instead of stopping at
+// once: it answers what it can and gives 1 when the search must stop. The front end's analysis
+// sets it to take_status_requests, which answers status requests without a stop; null
+// otherwise.
+int (*waiting_input_handler)();
 
 // ---- Clock ----
 
@@ -61,7 +66,9 @@ int search_stop_test() {
     node_count += 1;
     if ((node_count & 1023) != 0 || !search_checks_enabled)
         return 0;
-    if (input_available() || elapsed_ms_since(search_start_ms) >= move_time_ms) {
+    int input_stops =
+        input_available() && (waiting_input_handler == nullptr || waiting_input_handler());
+    if (input_stops || elapsed_ms_since(search_start_ms) >= move_time_ms) {
         search_stopped = 1;
         return 1;
     }

@@ -7,9 +7,10 @@
 constexpr int ASPIRATION_WINDOW = 15;
 constexpr int ASPIRATION_WIDENING = 150;
 
-// Depth limit of the engine's searches, in plies, 1..MAX_PLY in play (a smaller value makes the
-// engine find no move): the deepest iteration and the ply limit of every search. Written by the
-// front end: "sd", and back to MAX_PLY by "new", "st", "time", "analyze".
+// Depth limit of the engine's searches, in plies, 1..MAX_PLY in play: the deepest iteration and
+// the ply limit of every search. Written by the front end: "sd" (which refuses a depth below 1),
+// back to MAX_PLY by "new" and "st"; the clock commands leave it, and an analysis runs at
+// MAX_PLY and puts the limit back afterwards.
 int max_depth;
 // Written by the deepening loop at the start of every iteration; read by the status report of
 // the analysis mode.
@@ -62,6 +63,27 @@ Move deepen(int family, int depth_limit) {
     }
 }
 
+// The move to play when the search has legal moves at its root but gives none: every root move
+// scored at or below the root's starting score (a material lead beyond the mate range makes the
+// evaluation answer with bounds of windows that lie beyond it too), or the search was stopped
+// before its first root move was done. The root's table entry names the move of the latest
+// cutoff there, if any; the first legal move of the root's search order is played. The
+// search's own tables are left as the search left them.
+static Move fallback_root_move() {
+    search_ply = 0;
+    Move hash_move = hash_probe(0, MATE).hash_move;
+    MoveList moves;
+    int count = generate_moves(side_to_move, moves);
+    for (int i = 0; i < count; i++) {
+        pick_move_with_hash(moves, i, count, hash_move);
+        if (make_move(moves[i])) {
+            unmake_move();
+            return moves[i];
+        }
+    }
+    return no_move;
+}
+
 Move search_position(int depth_limit) {
     // 1. clock
     search_stopped = 0;
@@ -74,5 +96,8 @@ Move search_position(int depth_limit) {
     node_count = 0;
     clear_pv_table();
     clear_ordering_tables();
-    return deepen(GAME_SEARCH, depth_limit);
+    Move result = deepen(GAME_SEARCH, depth_limit);
+    if (depth_limit >= 1 && is_no_move(result))
+        result = fallback_root_move();
+    return result;
 }

@@ -13,6 +13,11 @@ Move pv_table[MAX_PLY][MAX_PLY];
 // MAX_PLY belongs to a node entered at the ply limit; the last entry is never written.
 int pv_length[MAX_PLY + 2];
 
+// The position the line of row 0 was found for: history_count and position_key at the start of
+// the latest search. Set by clear_pv_table, which every search runs first.
+static int line_root_history;
+static uint64_t line_root_key;
+
 void update_pv(Move move) {
     int ply = search_ply;
     if (ply < 0 || ply >= MAX_PLY)
@@ -38,10 +43,11 @@ void print_thinking(int depth, int score) {
         length = MAX_PLY;
     int elapsed_ms = elapsed_ms_since(search_start_ms);
     std::printf("%d %d %d %" PRId64, depth, score, elapsed_ms / 10, node_count);
-    for (int j = 0; j < length; j++) {
+    // A row copied from below after a hash cutoff may hold moves of some other line: the line
+    // printed ends before the first move that cannot be played in its place.
+    int playable = playable_moves(pv_table[0], length);
+    for (int j = 0; j < playable; j++) {
         const Move &m = pv_table[0][j];
-        if (is_no_move(m))
-            break;
         char text[MOVE_TEXT_SIZE];
         write_move_text(text, m.from, m.to, m.type, 1);
         std::printf(" %s", text);
@@ -50,7 +56,48 @@ void print_thinking(int depth, int score) {
     std::fflush(stdout);
 }
 
+// 1 when m is a generated move of the side to move (same squares and type) that make_move
+// accepts; it is then played.
+static int play_listed_move(const Move &m) {
+    return !is_no_move(m) && play_generated_move(m.from, m.to, m.type);
+}
+
+int playable_moves(const Move *line, int count) {
+    int played = 0;
+    while (played < count && play_listed_move(line[played]))
+        played++;
+    for (int j = 0; j < played; j++)
+        unmake_move();
+    return played;
+}
+
+Move hint_move() {
+    // The game must have followed the line from its root so far; the next move of the line is
+    // the one expected now.
+    int played = history_count - line_root_history;
+    if (played < 0 || played >= MAX_PLY)
+        return no_move;
+    uint64_t root_key = position_key;
+    if (played > 0) {
+        const UndoRecord &first = history_stack[line_root_history];
+        root_key = static_cast<uint64_t>(static_cast<uint32_t>(first.key_low)) |
+                   (static_cast<uint64_t>(static_cast<uint32_t>(first.key_high)) << 32);
+    }
+    if (root_key != line_root_key)
+        return no_move;
+    for (int j = 0; j < played; j++) {
+        const UndoRecord &r = history_stack[line_root_history + j];
+        const Move &m = pv_table[0][j];
+        if (r.from != m.from || r.to != m.to || r.type != m.type)
+            return no_move;
+    }
+    const Move &expected = pv_table[0][played];
+    return playable_moves(&expected, 1) == 1 ? expected : no_move;
+}
+
 void clear_pv_table() {
+    line_root_history = history_count;
+    line_root_key = position_key;
     for (auto &row : pv_table)
         for (Move &m : row)
             m = no_move;

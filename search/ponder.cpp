@@ -4,14 +4,16 @@
 //
 // The ponder family runs the game search's nodes with these differences: the stop test asks
 // only for waiting input and sets ponder_stopped; a capture into a pawn ending extends by one
-// ply only; recursion stays in the family. The driver reads no clock and sets no deadline, so
-// thinking lines count their time from the start of the last game search. ponder_quiescence is
-// defined beside quiescence, the node they share.
+// ply only; recursion stays in the family. The driver sets no deadline and its stop test reads
+// no clock; the clock is read once at its start, as the origin of the time in its thinking
+// lines. ponder_quiescence is defined beside quiescence, the node they share.
 #include "search/search.h"
 
 Move ponder(int depth_limit) {
-    // 1. flag and counters
+    // 1. flag, counters and the origin of the thinking lines' time (every game search takes
+    // its own origin again, so the stop test never sees this one)
     ponder_stopped = 0;
+    search_start_ms = clock_ms();
     search_ply = 0;
     node_count = 0;
     // 2. fresh line and ordering tables (the transposition table survives)

@@ -33,9 +33,9 @@ struct HashEntry {
 extern HashEntry *hash_table;
 extern uint32_t hash_entries;
 extern int null_move_depth;
-// A zero-filled block of entries records; a block that cannot be allocated ends the process
-// with status 1.
-void allocate_hash_table(uint32_t entries);
+// Replaces the block by a zero-filled one of entries records from table_allocator. 1, or 0 when
+// the block cannot be had (the table is then missing).
+int allocate_hash_table(uint32_t entries);
 // Zero-fills the block, if there is one.
 void clear_hash_table();
 // Releases the block; the table is then missing (null, 0 entries).
@@ -70,7 +70,15 @@ extern Move pv_table[MAX_PLY][MAX_PLY];
 extern int pv_length[MAX_PLY + 2];
 void update_pv(Move move);
 void print_thinking(int depth, int score);
+// Empties the table; the line it will hold belongs to the current position.
 void clear_pv_table();
+// How many moves at the start of line (at most count) can be played one after another from the
+// current position, each a generated move of its side with the same squares and type that
+// make_move accepts. The position is left as it was.
+int playable_moves(const Move *line, int count);
+// The move that the latest search's line expects in the current position, when the game has
+// followed that line from its root and the move can be played here; no_move otherwise.
+Move hint_move();
 
 // ---- Clock and stop tests (search/clock.cpp) ----
 extern int search_start_ms;
@@ -79,6 +87,7 @@ extern int search_stopped;
 extern int ponder_stopped;
 extern int64_t node_count;
 extern int search_checks_enabled;
+extern int (*waiting_input_handler)();
 int clock_ms();
 // Milliseconds from the clock_ms() reading start_ms until now, correct across a wrap of the
 // clock.
@@ -91,12 +100,22 @@ int ponder_stop_test();
 // Nonzero when a line is waiting: in the engine's own input buffer or on standard input.
 // A closed or failed input counts as waiting. Never blocks, never consumes input.
 int input_available();
+// The unread input, after reading without waiting what standard input holds now: *text is its
+// first byte and *length its length, valid until the next read. Returns 0 when input has ended
+// or failed, or holds more than could be read without waiting; 1 when the bytes shown are all
+// that has arrived.
+int peek_waiting_input(const char **text, int *length);
+// Drops count bytes from the front of the unread input.
+void skip_input(int count);
 // Reads one line (at most size - 1 characters; a longer line comes in pieces) into buf,
 // keeping the line end when it was read. Returns 1, or 0 at end of input.
 int read_input_line(char *buf, int size);
 // Skips white space (line ends included) and reads one word of at most size - 1 characters
 // into buf, leaving the rest of its line in the engine's buffer. Returns 1, or 0 at end of input.
 int read_input_word(char *buf, int size);
+// Forgets the input read from standard input and not yet handed out (for a caller that puts a
+// new standard input in place).
+void discard_input();
 
 // ---- Iterative deepening (search/deepening.cpp) ----
 // The game search of the engine's turn: fresh tables and clock, then deepening to depth_limit.

@@ -1,5 +1,6 @@
 // Transposition table: one entry per slot, chosen by the position key modulo the entry count,
 // with the full key stored to tell the slot's position from any other that maps there.
+#include "resources/resources.h"
 #include "search/search.h"
 
 #include <cstdlib>
@@ -18,6 +19,17 @@ uint32_t hash_entries;
 // a deeper search that failed low tells the node that a null move is not worth trying.
 int null_move_depth;
 
+// With the bitbases loaded, a score from BITBASE_DISTANCE_LOW up to (not including) the mate
+// threshold in size counts plies to a mate the library knows, from the root; the entry keeps it
+// counted from its own position, exact scores and bounds alike. Without the library no such
+// score is adjusted.
+static int is_distance_score(int score) {
+    if (!bitbase_available)
+        return 0;
+    return (score >= BITBASE_DISTANCE_LOW && score < MATE_THRESHOLD) ||
+           (score <= -BITBASE_DISTANCE_LOW && score > -MATE_THRESHOLD);
+}
+
 // The slot of the current position, or null when there is no table.
 static HashEntry *position_slot() {
     if (hash_table == nullptr || hash_entries == 0)
@@ -34,9 +46,9 @@ ProbeResult hash_probe(int depth, int beta) {
     result.hash_move = entry->move;
     // Stored mate scores count from the stored position; the search counts from the root.
     int score = entry->score;
-    if (score > MATE_THRESHOLD)
+    if (score > MATE_THRESHOLD || (score > 0 && is_distance_score(score)))
         score -= search_ply;
-    if (score < -MATE_THRESHOLD)
+    else if (score < -MATE_THRESHOLD || (score < 0 && is_distance_score(score)))
         score += search_ply;
     result.score = score;
     if (entry->depth > null_move_depth && score < beta && entry->bound == BOUND_UPPER)
@@ -70,6 +82,10 @@ void hash_store(int score, int alpha, int beta, int depth, Move move) {
         if (score < -MATE_THRESHOLD)
             stored = score - search_ply;
     }
+    // Scores of the library's wins and losses are adjusted also as bounds: they never pass the
+    // mate threshold, so no clamp has touched them.
+    if (is_distance_score(score))
+        stored = score > 0 ? score + search_ply : score - search_ply;
     entry->key = position_key;
     entry->bound = bound;
     entry->depth = depth;
@@ -83,12 +99,14 @@ int hash_slot_depth() {
 }
 
 // A block of an earlier call is released first, so a second call does not leak.
-void allocate_hash_table(uint32_t entries) {
+int allocate_hash_table(uint32_t entries) {
     free_hash_table();
-    hash_table = static_cast<HashEntry *>(std::calloc(entries, sizeof(HashEntry)));
+    hash_table = static_cast<HashEntry *>(table_allocator(sizeof(HashEntry) * entries));
     if (hash_table == nullptr)
-        std::exit(1);
+        return 0;
     hash_entries = entries;
+    clear_hash_table();
+    return 1;
 }
 
 void clear_hash_table() {

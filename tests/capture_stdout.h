@@ -29,3 +29,16 @@ class StdinPipe {
     int saved_stdin_ = -1;
     int writer_ = -1;
 };
+
+// A file opened for reading on file descriptor 0 for the lifetime of the object, like
+// StdinPipe; a Windows pipe query fails on it.
+class StdinFile {
+  public:
+    explicit StdinFile(const std::string &path);
+    ~StdinFile();
+    StdinFile(const StdinFile &) = delete;
+    StdinFile &operator=(const StdinFile &) = delete;
+
+  private:
+    int saved_stdin_ = -1;
+};

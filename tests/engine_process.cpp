@@ -1,93 +1,42 @@
 #include "engine_process.h"
 
-#include <cerrno>
 #include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <fstream>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-std::string make_temp_dir() {
-    char pattern[] = "/tmp/quillet-test-XXXXXX";
-    const char *dir = mkdtemp(pattern);
-    return dir ? std::string(dir) : std::string("/tmp");
-}
+#include <iterator>
 
 void write_file(const std::string &path, const std::string &text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
 }
 
-static int wait_exit_status(pid_t pid) {
-    int status = 0;
-    if (waitpid(pid, &status, 0) < 0)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-EngineProcess::EngineProcess(const std::string &workdir, const std::string &program) {
-    int in_pipe[2];
-    int out_pipe[2];
-    if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0)
-        return;
-    pid_ = fork();
-    if (pid_ == 0) {
-        dup2(in_pipe[0], 0);
-        dup2(out_pipe[1], 1);
-        close(in_pipe[0]);
-        close(in_pipe[1]);
-        close(out_pipe[0]);
-        close(out_pipe[1]);
-        if (!workdir.empty() && chdir(workdir.c_str()) != 0)
-            _exit(127);
-        execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    close(in_pipe[0]);
-    close(out_pipe[1]);
-    to_child_ = in_pipe[1];
-    from_child_ = out_pipe[0];
-    signal(SIGPIPE, SIG_IGN);
+EngineProcess::EngineProcess(const std::string &workdir, const std::string &program,
+                             const std::vector<std::string> &args) {
+    started_ = start_child(child_, program, args, workdir) != 0;
+    output_ended_ = !started_;
 }
 
 EngineProcess::~EngineProcess() {
-    if (pid_ > 0) {
+    if (started_) {
         close_input();
-        kill(pid_, SIGKILL);
-        wait_exit_status(pid_);
+        kill_child(child_);
+        wait_child(child_);
     }
-    if (from_child_ >= 0)
-        close(from_child_);
 }
 
 void EngineProcess::send(const std::string &line) {
     std::string text = line + "\n";
-    size_t done = 0;
-    while (to_child_ >= 0 && done < text.size()) {
-        ssize_t n = write(to_child_, text.data() + done, text.size() - done);
-        if (n <= 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
+    write_to_child(child_, text.data(), text.size());
 }
 
 void EngineProcess::read_available(int timeout_ms) {
-    pollfd fd = {from_child_, POLLIN, 0};
-    if (from_child_ < 0 || poll(&fd, 1, timeout_ms) <= 0)
+    if (output_ended_)
         return;
     char buffer[4096];
-    ssize_t n = read(from_child_, buffer, sizeof buffer);
+    long n = read_from_child(child_, buffer, sizeof buffer, timeout_ms);
     if (n > 0)
-        collected_.append(buffer, static_cast<size_t>(n));
-    else {
-        close(from_child_);
-        from_child_ = -1;
-    }
+        append_program_text(collected_, buffer, static_cast<size_t>(n), carry_);
+    else if (n == 0)
+        output_ended_ = true;
 }
 
 bool EngineProcess::wait_for(const std::string &needle, int timeout_ms) {
@@ -96,41 +45,41 @@ bool EngineProcess::wait_for(const std::string &needle, int timeout_ms) {
         auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
                            std::chrono::steady_clock::now() - start)
                            .count();
-        if (elapsed >= timeout_ms || from_child_ < 0)
+        if (elapsed >= timeout_ms || output_ended_)
             return collected_.find(needle) != std::string::npos;
         read_available(static_cast<int>(timeout_ms - elapsed));
     }
     return true;
 }
 
-void EngineProcess::close_input() {
-    if (to_child_ >= 0) {
-        close(to_child_);
-        to_child_ = -1;
-    }
-}
+void EngineProcess::close_input() { close_child_input(child_); }
 
 int EngineProcess::finish(int timeout_ms) {
     close_input();
     auto start = std::chrono::steady_clock::now();
-    while (from_child_ >= 0) {
+    while (!output_ended_) {
         auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
                            std::chrono::steady_clock::now() - start)
                            .count();
         if (elapsed >= timeout_ms) {
-            kill(pid_, SIGKILL);
+            kill_child(child_);
             break;
         }
         read_available(100);
     }
-    int status = wait_exit_status(pid_);
-    pid_ = -1;
-    return status;
+    if (carry_) {
+        collected_ += '\r';
+        carry_ = false;
+    }
+    if (!started_)
+        return -1;
+    started_ = false;
+    return wait_child(child_);
 }
 
 SessionResult run_program(const std::string &program, const std::string &input,
-                          const std::string &workdir) {
-    EngineProcess engine(workdir, program);
+                          const std::string &workdir, const std::vector<std::string> &args) {
+    EngineProcess engine(workdir, program, args);
     // The whole input goes in one write; sessions are small enough for the pipe.
     if (!input.empty())
         engine.send(input.back() == '\n' ? input.substr(0, input.size() - 1) : input);

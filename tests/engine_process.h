@@ -2,21 +2,22 @@
 #pragma once
 
 #include <string>
-#include <sys/types.h>
+#include <vector>
+
+#include "platform.h"
 
 struct SessionResult {
     std::string output;
     int exit_status; // exit code, or -1 when the process did not exit normally
 };
 
-// A fresh empty directory under the system's temporary directory.
-std::string make_temp_dir();
 void write_file(const std::string &path, const std::string &text);
 
 // Runs the program in workdir (the current directory when empty), writes all of input to its
 // standard input, closes it, and collects standard output until the program exits.
 SessionResult run_program(const std::string &program, const std::string &input,
-                          const std::string &workdir = "");
+                          const std::string &workdir = "",
+                          const std::vector<std::string> &args = {});
 // run_program on the built quillet executable.
 SessionResult run_session(const std::string &input, const std::string &workdir = "");
 
@@ -24,7 +25,8 @@ SessionResult run_session(const std::string &input, const std::string &workdir =
 class EngineProcess {
   public:
     explicit EngineProcess(const std::string &workdir = "",
-                           const std::string &program = QUILLET_EXE);
+                           const std::string &program = QUILLET_EXE,
+                           const std::vector<std::string> &args = {});
     ~EngineProcess();
     EngineProcess(const EngineProcess &) = delete;
     EngineProcess &operator=(const EngineProcess &) = delete;
@@ -41,8 +43,9 @@ class EngineProcess {
 
   private:
     void read_available(int timeout_ms);
-    pid_t pid_ = -1;
-    int to_child_ = -1;
-    int from_child_ = -1;
+    ChildProcess child_;
+    bool started_ = false;
+    bool output_ended_ = false;
+    bool carry_ = false; // a CR at the end of the last piece read (see append_program_text)
     std::string collected_;
 };

@@ -241,9 +241,9 @@ class BitbaseGames : public ::testing::Test {
     // One directory for the whole suite: the tables, the library and a quillet.ini naming it.
     static void SetUpTestSuite() {
         library_dir_ = make_temp_dir() + "/";
-        std::string command = std::string("\"") + QUILLET_EGBBGEN_EXE + "\" \"" + library_dir_ +
-                              "\" krk kqk > \"" + library_dir_ + "generator.log\" 2>&1";
-        generator_status_ = std::system(command.c_str());
+        ToolRun generator = run_tool(QUILLET_EGBBGEN_EXE, {library_dir_, "krk", "kqk"});
+        write_file(library_dir_ + "generator.log", generator.out + generator.err);
+        generator_status_ = generator.status;
         library_copied_ = copy_file(QUILLET_EGBB_LIBRARY, library_dir_ + "egbbdll.dll");
         write_file(library_dir_ + "quillet.ini", "hash 16\npath " + library_dir_ + "\n");
         no_path_dir_ = make_temp_dir();
@@ -334,6 +334,36 @@ TEST_F(BitbaseGames, QueenMatesQuicklyWithTheLibrary) { expect_mate_with_library
 TEST_F(BitbaseGames, BlackAttackerMatesQuicklyWithTheLibrary) {
     expect_mate_with_library(KRK_BLACK);
     expect_mate_with_library(KQK_BLACK);
+}
+
+// A won position's score is 9000 less the plies from the root to the mate at every depth, and a
+// lost one the negative of that: the search counts the library's distances from its root, also
+// through the transposition table, however deep the leaf that the library answered.
+TEST_F(BitbaseGames, RootScoresCountThePliesFromTheRoot) {
+    const struct {
+        const char *name;
+        const char *fen;
+        int score;
+    } cases[] = {
+        {KRK.name, KRK.fen, 9000 - 27},
+        {KRK_BLACK.name, KRK_BLACK.fen, 9000 - 27},
+        {KQK.name, KQK.fen, 9000 - 15},
+        // The KRK start after White's first move of a shortest mate, Black to move.
+        {"KRK, the defender to move", "8/8/8/3k1K2/8/2R5/8/8 b - - 0 1", -(9000 - 26)},
+    };
+    for (const auto &c : cases) {
+        EngineProcess engine(library_dir_);
+        engine.send(std::string("xboard\nprotover 2\nforce\nsetboard ") + c.fen + "\nsd 9\ngo");
+        ASSERT_TRUE(engine.wait_for("move ", MOVE_TIMEOUT_MS)) << engine.output();
+        engine.send("force\nping 1");
+        ASSERT_TRUE(engine.wait_for("pong 1\n", MOVE_TIMEOUT_MS)) << engine.output();
+        std::vector<int> scores = thinking_scores(engine.output());
+        ASSERT_GE(scores.size(), 8u) << c.name << "\n" << engine.output();
+        for (int score : scores)
+            EXPECT_EQ(score, c.score) << c.name << "\n" << engine.output();
+        engine.send("quit");
+        EXPECT_EQ(engine.finish(), 0);
+    }
 }
 
 TEST_F(BitbaseGames, WithoutTheLibraryNothingChanges) {

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -22,13 +21,10 @@ const std::string FAKE_LIBRARY = std::string(FAKE_EGBB_DIR) + "egbbdll.dll";
 // the library while it reads, so the loader's handle and this one are the same object.
 struct FakeView {
     void *handle = nullptr;
-    FakeView() { handle = dlopen(FAKE_LIBRARY.c_str(), RTLD_NOW | RTLD_LOCAL); }
-    ~FakeView() {
-        if (handle != nullptr)
-            dlclose(handle);
-    }
+    FakeView() { handle = load_library(FAKE_LIBRARY); }
+    ~FakeView() { free_library(handle); }
     template <typename F> F get(const char *name) {
-        void *address = dlsym(handle, name);
+        void *address = library_function(handle, name);
         F f = nullptr;
         std::memcpy(&f, &address, sizeof f);
         return f;
@@ -39,13 +35,7 @@ struct FakeView {
     const int *last_probe() { return get<const int *(*)()>("fake_egbb_last_probe")(); }
 };
 
-bool library_mapped(const std::string &file) {
-    void *handle = dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (handle == nullptr)
-        return false;
-    dlclose(handle);
-    return true;
-}
+bool library_mapped(const std::string &file) { return library_is_loaded(file); }
 
 std::string read_text(const std::string &path) {
     std::ifstream in(path);
@@ -58,7 +48,7 @@ class BitbaseLoaderTest : public ::testing::Test {
   protected:
     void TearDown() override {
         load_bitbase("/nonexistent-quillet-dir/"); // releases whatever a test loaded
-        unsetenv("FAKE_EGBB_LOG");
+        clear_environment("FAKE_EGBB_LOG");
     }
 };
 
@@ -92,7 +82,7 @@ TEST_F(BitbaseLoaderTest, RepeatedLoadsHoldOneReference) {
 TEST_F(BitbaseLoaderTest, MissingLibraryOrFunctionLeavesBitbasesOff) {
     std::string dir = make_temp_dir();
     std::string log = dir + "/calls.log";
-    setenv("FAKE_EGBB_LOG", log.c_str(), 1);
+    set_environment("FAKE_EGBB_LOG", log);
     std::string long_path(250, 'd');
     const std::string paths[] = {
         "/nonexistent-quillet-dir/", // no library there

@@ -160,8 +160,13 @@ TEST_F(BoardTest, LoadFenReadsSideCastlingAndEnPassant) {
     const Case cases[] = {
         {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3", BLACK, 15, 44},
         {"rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w - d6", WHITE, 0, 19},
-        // Rights are taken whatever the placement.
-        {"8/8/3k4/8/8/4K3/8/8 w KQkq -", WHITE, 15, NO_SQUARE},
+        // Only the rights the placement can have are kept: the king on its first square and
+        // the rook of its own colour in its corner.
+        {"8/8/3k4/8/8/4K3/8/8 w KQkq -", WHITE, 0, NO_SQUARE},
+        {"r3k2r/8/8/8/8/8/8/R4K1R w KQkq -", WHITE, CASTLE_BK | CASTLE_BQ, NO_SQUARE},
+        {"1r2k2r/8/8/8/8/8/8/R3K1R1 b KQkq -", BLACK, CASTLE_WQ | CASTLE_BK, NO_SQUARE},
+        {"N3k2n/8/8/8/8/8/8/b3K2B w KQkq -", WHITE, 0, NO_SQUARE},
+        {"r3k2r/8/8/8/8/8/8/R2K3R w KQkq -", WHITE, CASTLE_BK | CASTLE_BQ, NO_SQUARE},
         {"r3k2r/8/8/8/8/8/8/R3K2R w Kq -", WHITE, CASTLE_WK | CASTLE_BQ, NO_SQUARE},
         // A repeated letter sets its bit once.
         {"r3k2r/8/8/8/8/8/8/R3K2R b KKqq -", BLACK, CASTLE_WK | CASTLE_BQ, NO_SQUARE},

@@ -6,35 +6,24 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "engine_process.h"
 
 namespace {
 
-struct ToolRun {
-    int status; // exit status, -1 when the tool did not exit normally
-    std::string out;
-    std::string err;
-};
-
+// A text file the tool wrote, with LF line ends (the tool writes text files in the platform's
+// text mode, CR LF on Windows).
 std::string read_text(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    return text.str();
+    return program_text(text.str());
 }
 
-// Runs quillet-book in dir with the arguments (plain words: no quotes inside).
+// Runs quillet-book in dir with the arguments, each passed as one word.
 ToolRun run_book(const std::string &dir, const std::vector<std::string> &args) {
-    std::string command = "cd '" + dir + "' && '" QUILLET_TOOL_DIR "/quillet-book'";
-    for (const std::string &arg : args)
-        command += " '" + arg + "'";
-    command += " > stdout.txt 2> stderr.txt";
-    int raw = std::system(command.c_str());
-    int status = raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return {status, read_text(dir + "/stdout.txt"), read_text(dir + "/stderr.txt")};
+    return run_tool(QUILLET_TOOL_DIR "/quillet-book", args, dir);
 }
 
 // The book for one PGN text with the given options.

@@ -2,16 +2,24 @@
 // quillet.ini, the settings it takes from it, and the exit when a table cannot be allocated.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
+
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "capture_stdout.h"
 #include "engine_process.h"
 #include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "resources/resources.h"
 #include "search/search.h"
 #include "startup_text.h"
@@ -20,7 +28,12 @@ namespace {
 
 const std::string FOUND = "Ini file quillet.ini found.\n";
 
-// The entries of the default 16 and 2 megabytes.
+// Start-up's reading of the file and allocation of the tables at the sizes it gives.
+void read_config_and_allocate() {
+    read_config();
+    allocate_tables();
+}
+
 constexpr uint32_t DEFAULT_HASH_ENTRIES = 419430;
 constexpr uint32_t DEFAULT_CACHE_ENTRIES = 131072;
 
@@ -30,26 +43,26 @@ std::string dir_with_ini(const std::string &ini) {
     return dir;
 }
 
-// Runs read_config in dir (holding the given ini, or none when ini is null) and returns what it
-// printed. The settings it sets stay for the caller to inspect, and the table sizes it gives go
-// to *sizes when asked for.
-std::string read_config_in(const char *ini, TableSizes *sizes = nullptr) {
+// Runs read_config and allocates the tables in dir (holding the given ini, or none when ini is
+// null) and returns what that printed. The settings stay for the caller to inspect; the tables
+// are released.
+std::string read_config_in(const char *ini) {
     std::string dir = ini != nullptr ? dir_with_ini(ini) : make_temp_dir();
-    char cwd[4096];
-    if (getcwd(cwd, sizeof cwd) == nullptr || chdir(dir.c_str()) != 0)
+    const std::string cwd = current_dir();
+    if (cwd.empty() || !change_dir(dir))
         return "<no directory>";
     book_white_name[0] = book_black_name[0] = bitbase_path[0] = '\0';
-    TableSizes read = {0, 0};
-    std::string printed = capture_stdout([&] { read = read_config(); });
-    if (sizes != nullptr)
-        *sizes = read;
-    EXPECT_EQ(chdir(cwd), 0);
+    std::string printed = capture_stdout(read_config_and_allocate);
+    EXPECT_NE(hash_table, nullptr);
+    EXPECT_NE(eval_cache, nullptr);
+    free_tables();
+    EXPECT_TRUE(change_dir(cwd));
     return printed;
 }
 
 } // namespace
 
-TEST(ConfigFile, PrintsTheLinesOfEachSettingAndIgnoresWhatIsNoSetting) {
+TEST(ConfigFile, PrintsTheLinesOfEachSettingAndWarnsOfWhatIsNoSetting) {
     const std::string long_text(245, 'x'); // with "bookwhite " it fills a 255-character piece
     struct Case {
         std::string ini;
@@ -61,8 +74,10 @@ TEST(ConfigFile, PrintsTheLinesOfEachSettingAndIgnoresWhatIsNoSetting) {
         {"hash 1\necache 1\n", "Table hash size 1 Mb.\nEval cache size 1 Mb.\n"},
         {"", ""},
         {"#hash 64\n", ""},
-        {"hash64\n", ""},
-        {"Hash 64\n", ""},
+        {"hash64\n",
+         "quillet.ini line 1: unknown key \"hash64\" ignored (did you mean \"hash 64\"?)\n"},
+        {"Hash 64\n", "quillet.ini line 1: unknown key \"Hash\" ignored (keys are lower case: did "
+                      "you mean \"hash\"?)\n"},
         {"\n   \n\t\n", ""},
         {"bookwhite white.txt\nbookblack black.txt\npath /opt/egbb/\n", ""},
         {"hash 8\nhash 32\necache 4\necache 1\n",
@@ -95,6 +110,60 @@ TEST(ConfigFile, PrintsTheLinesOfEachSettingAndIgnoresWhatIsNoSetting) {
     }
 }
 
+TEST(ConfigFile, AnUnknownKeyIsNamedWithItsLineAndTheKeyItProbablyMeans) {
+    const std::string ini = "# typing slips\n"
+                            "hahs 64\n"
+                            "bookwhtie x.book\n"
+                            "\n"
+                            "Hash 32\n"
+                            "hash=64\n"
+                            "ECACHE:4\n"
+                            "colour white\n"
+                            "hash 8\n"
+                            "pth /opt/egbb/\n";
+    const std::string expected =
+        "quillet.ini line 2: unknown key \"hahs\" ignored (did you mean \"hash\"?)\n"
+        "quillet.ini line 3: unknown key \"bookwhtie\" ignored (did you mean \"bookwhite\"?)\n"
+        "quillet.ini line 5: unknown key \"Hash\" ignored (keys are lower case: did you mean "
+        "\"hash\"?)\n"
+        "quillet.ini line 6: unknown key \"hash=64\" ignored (did you mean \"hash 64\"?)\n"
+        "quillet.ini line 7: unknown key \"ECACHE:4\" ignored (did you mean \"ecache 4\"?)\n"
+        "quillet.ini line 8: unknown key \"colour\" ignored (the keys are bookwhite, bookblack, "
+        "hash, ecache and path)\n"
+        "Table hash size 8 Mb.\n"
+        "quillet.ini line 10: unknown key \"pth\" ignored (did you mean \"path\"?)\n";
+    SessionResult result = run_session("", dir_with_ini(ini));
+    EXPECT_EQ(result.output, BANNER + FOUND + expected + PROMPT);
+    EXPECT_EQ(result.exit_status, 0);
+    // Only the first piece of a long line counts as a line.
+    result = run_session("", dir_with_ini("bookwhite " + std::string(300, 'x') + "\nhsah 2\n"));
+    EXPECT_EQ(result.output,
+              BANNER + FOUND +
+                  "quillet.ini line 2: unknown key \"hsah\" ignored (did you mean \"hash\"?)\n" +
+                  PROMPT);
+}
+
+TEST(ConfigFile, APathWithoutItsTrailingSeparatorGetsOneAndANote) {
+    struct Case {
+        std::string ini;
+        std::string path;
+        std::string printed; // after the "found" line
+    };
+    const Case cases[] = {
+        {"path /opt/egbb\n", "/opt/egbb/",
+         "quillet.ini line 1: path /opt/egbb has no trailing separator; using /opt/egbb/\n"},
+        {"# bitbases\npath egbb\r\n", "egbb/",
+         "quillet.ini line 2: path egbb has no trailing separator; using egbb/\n"},
+        {"path /opt/egbb/\n", "/opt/egbb/", ""},
+        {"path C:\\egbb\\\n", "C:\\egbb\\", ""},
+        {"path\n", "", ""},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(read_config_in(c.ini.c_str()), FOUND + c.printed) << c.ini;
+        EXPECT_EQ(bitbase_path, c.path) << c.ini;
+    }
+}
+
 TEST(ConfigFile, SetsEntryCountsFromTheLastValidSizeOfEachKey) {
     struct Case {
         const char *ini; // null: no file
@@ -112,34 +181,23 @@ TEST(ConfigFile, SetsEntryCountsFromTheLastValidSizeOfEachKey) {
         {"hash 5000\necache -1\n", DEFAULT_HASH_ENTRIES, DEFAULT_CACHE_ENTRIES},
         {"hash 1\n", 26214u, DEFAULT_CACHE_ENTRIES},
     };
-    HashEntry *saved_hash = hash_table;
-    uint32_t saved_hash_entries = hash_entries;
-    EvalCacheEntry *saved_cache = eval_cache;
-    uint32_t saved_cache_entries = eval_cache_entries;
-    hash_table = nullptr;
-    eval_cache = nullptr;
     for (const Case &c : cases) {
-        TableSizes sizes = {0, 0};
-        read_config_in(c.ini, &sizes);
+        std::string dir = c.ini != nullptr ? dir_with_ini(c.ini) : make_temp_dir();
+        const std::string cwd = current_dir();
+        ASSERT_NE(cwd, "");
+        ASSERT_TRUE(change_dir(dir));
+        capture_stdout(read_config_and_allocate);
+        ASSERT_TRUE(change_dir(cwd));
         const char *name = c.ini != nullptr ? c.ini : "(no file)";
-        EXPECT_EQ(sizes.hash_entries, c.hash) << name;
-        EXPECT_EQ(sizes.eval_cache_entries, c.cache) << name;
-        // Tables of these sizes are allocated empty and usable over their whole length.
-        allocate_hash_table(sizes.hash_entries);
-        allocate_eval_cache(sizes.eval_cache_entries);
-        ASSERT_EQ(hash_entries, c.hash) << name;
-        ASSERT_EQ(eval_cache_entries, c.cache) << name;
-        EXPECT_EQ(hash_table[hash_entries - 1].key, 0u) << name;
-        EXPECT_EQ(eval_cache[eval_cache_entries - 1].key, 0u) << name;
+        EXPECT_EQ(hash_entries, c.hash) << name;
+        EXPECT_EQ(eval_cache_entries, c.cache) << name;
+        ASSERT_NE(hash_table, nullptr);
+        ASSERT_NE(eval_cache, nullptr);
+        // Both blocks are usable over their whole length.
         hash_table[hash_entries - 1].key = 1;
         eval_cache[eval_cache_entries - 1].key = 1;
-        free_hash_table();
-        free_eval_cache();
+        free_tables();
     }
-    hash_table = saved_hash;
-    hash_entries = saved_hash_entries;
-    eval_cache = saved_cache;
-    eval_cache_entries = saved_cache_entries;
 }
 
 TEST(ConfigFile, ReadsTextSettingsAsSingleBoundedWords) {
@@ -177,16 +235,26 @@ TEST(ConfigFile, MissingFileLeavesTheTextSettingsEmpty) {
     EXPECT_STREQ(bitbase_path, "");
 }
 
-TEST(Tables, FreeingReleasesEachBlockAndZeroesItsCount) {
+TEST(Tables, FreeTablesReleasesBothBlocksAndZeroesTheCounts) {
+    read_config_in("hash 2\n"); // allocates, then releases with free_tables
+    EXPECT_EQ(hash_table, nullptr);
+    EXPECT_EQ(eval_cache, nullptr);
+    EXPECT_EQ(hash_entries, 0u);
+    EXPECT_EQ(eval_cache_entries, 0u);
+}
+
+TEST(Tables, EachTableAllocatesEmptyReplacesAndFreesItsOwnBlock) {
     HashEntry *saved_hash = hash_table;
     uint32_t saved_hash_entries = hash_entries;
     EvalCacheEntry *saved_cache = eval_cache;
     uint32_t saved_cache_entries = eval_cache_entries;
     hash_table = nullptr;
     eval_cache = nullptr;
-    allocate_hash_table(hash_entries_for(2));
-    allocate_eval_cache(eval_cache_entries_for(1));
-    allocate_hash_table(hash_entries_for(1)); // a second allocation replaces the first block
+    ASSERT_EQ(allocate_hash_table(hash_entries_for(2)), 1);
+    ASSERT_EQ(allocate_eval_cache(eval_cache_entries_for(1)), 1);
+    EXPECT_EQ(hash_table[hash_entries - 1].key, 0u);
+    EXPECT_EQ(eval_cache[eval_cache_entries - 1].key, 0u);
+    ASSERT_EQ(allocate_hash_table(hash_entries_for(1)), 1); // replaces the first block
     EXPECT_EQ(hash_entries, hash_entries_for(1));
     free_hash_table();
     free_eval_cache();
@@ -212,8 +280,7 @@ TEST(Tables, ClearingEmptiesEachBlockAndToleratesAMissingOne) {
     hash_entries = 0;
     eval_cache = nullptr;
     eval_cache_entries = 0;
-    clear_hash_table();
-    clear_eval_cache();
+    clear_tables();
 
     HashEntry entries[3];
     EvalCacheEntry cache[5];
@@ -223,8 +290,7 @@ TEST(Tables, ClearingEmptiesEachBlockAndToleratesAMissingOne) {
     hash_entries = 3;
     eval_cache = cache;
     eval_cache_entries = 5;
-    clear_hash_table();
-    clear_eval_cache();
+    clear_tables();
     const unsigned char *h = reinterpret_cast<const unsigned char *>(entries);
     const unsigned char *e = reinterpret_cast<const unsigned char *>(cache);
     for (size_t i = 0; i < sizeof entries; i++)
@@ -240,6 +306,7 @@ TEST(Tables, ClearingEmptiesEachBlockAndToleratesAMissingOne) {
 
 namespace {
 
+#ifndef _WIN32
 // Runs the engine in dir with an address-space limit of limit_mb megabytes and an empty,
 // closed standard input.
 SessionResult run_with_memory_limit(const std::string &dir, long limit_mb) {
@@ -272,6 +339,7 @@ SessionResult run_with_memory_limit(const std::string &dir, long limit_mb) {
         result.exit_status = WEXITSTATUS(status);
     return result;
 }
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool ADDRESS_SANITIZER = true;
@@ -287,25 +355,120 @@ constexpr bool ADDRESS_SANITIZER = false;
 
 } // namespace
 
-TEST(Tables, ATableThatCannotBeAllocatedEndsTheEngineWithStatusOneAndNoMessage) {
+TEST(Tables, ATableThatCannotBeAllocatedGetsTheLargestHalvedSizeThatCan) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no address-space limit for one process (no setrlimit), so "
+                    "the failing allocation cannot be provoked there";
+#else
     if (ADDRESS_SANITIZER)
         GTEST_SKIP() << "the address sanitizer needs more address space than the limit allows";
     constexpr long LIMIT_MB = 512;
     struct Case {
         const char *ini;
-        std::string printed;
-        int status;
+        std::string size_line;
+        std::string table;
     };
     const Case cases[] = {
-        {"hash 4000\n", BANNER + FOUND + "Table hash size 4000 Mb.\n", 1},
-        {"ecache 4000\n", BANNER + FOUND + "Eval cache size 4000 Mb.\n", 1},
-        // The same limit leaves room for ordinary tables.
-        {"hash 64\necache 8\n",
-         BANNER + FOUND + "Table hash size 64 Mb.\nEval cache size 8 Mb.\n" + PROMPT, 0},
+        {"hash 4000\n", "Table hash size 4000 Mb.\n", "hash table"},
+        {"ecache 4000\n", "Eval cache size 4000 Mb.\n", "eval cache"},
     };
     for (const Case &c : cases) {
         SessionResult result = run_with_memory_limit(dir_with_ini(c.ini), LIMIT_MB);
-        EXPECT_EQ(result.output, c.printed) << c.ini;
-        EXPECT_EQ(result.exit_status, c.status) << c.ini;
+        const std::regex expected(
+            std::regex_replace(BANNER + FOUND + c.size_line, std::regex(R"([.()])"), R"(\$&)") +
+            "Cannot allocate the " + c.table + " of 4000 Mb\\.\n" + "The " + c.table +
+            " has (\\d+) Mb instead, the largest size that could be allocated\\.\n" + PROMPT);
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(result.output, match, expected)) << result.output;
+        const int taken = std::stoi(match[1]);
+        EXPECT_LT(taken, LIMIT_MB) << c.ini;
+        EXPECT_EQ(4000 % taken, 0) << "a halving of 4000: " << taken;
+        EXPECT_EQ((4000 / taken) & (4000 / taken - 1), 0) << "a halving of 4000: " << taken;
+        EXPECT_EQ(result.exit_status, 0) << c.ini;
+    }
+    // The same limit leaves room for ordinary tables, without a word.
+    SessionResult ordinary = run_with_memory_limit(dir_with_ini("hash 64\necache 8\n"), LIMIT_MB);
+    EXPECT_EQ(ordinary.output,
+              BANNER + FOUND + "Table hash size 64 Mb.\nEval cache size 8 Mb.\n" + PROMPT);
+    EXPECT_EQ(ordinary.exit_status, 0);
+#endif
+}
+
+namespace {
+
+// Refuses every block above this many bytes, like a machine without more memory.
+size_t allocation_limit;
+void *limited_allocator(size_t bytes) {
+    return bytes > allocation_limit ? nullptr : std::malloc(bytes);
+}
+
+struct LimitedAllocation {
+    explicit LimitedAllocation(size_t limit) {
+        allocation_limit = limit;
+        table_allocator = limited_allocator;
+    }
+    ~LimitedAllocation() { table_allocator = std::malloc; }
+};
+
+// Gives the first allowed_calls blocks and refuses every one after them.
+int allowed_calls;
+void *counted_allocator(size_t bytes) { return allowed_calls-- > 0 ? std::malloc(bytes) : nullptr; }
+
+} // namespace
+
+TEST(Tables, HalvingTakesTheFirstSizeThatFitsAndSetsTheEntriesToIt) {
+    LimitedAllocation limit(3u * 1048576u);
+    EXPECT_EQ(read_config_in("hash 20\necache 3\n"),
+              FOUND +
+                  "Table hash size 20 Mb.\nEval cache size 3 Mb.\n"
+                  "Cannot allocate the hash table of 20 Mb.\n"
+                  "The hash table has 2 Mb instead, the largest size that could be allocated.\n");
+    EXPECT_EQ(hash_size_mb(), 2);
+    EXPECT_EQ(eval_cache_size_mb(), 3);
+
+    // Allocated again, as the front end's options do, after a size is set.
+    std::string printed = capture_stdout([] {
+        apply_setting("hash", "4", "option Hash");
+        allocate_tables();
+    });
+    EXPECT_EQ(printed,
+              "Table hash size 4 Mb.\n"
+              "Cannot allocate the hash table of 4 Mb.\n"
+              "The hash table has 2 Mb instead, the largest size that could be allocated.\n");
+    EXPECT_EQ(hash_size_mb(), 2);
+    EXPECT_EQ(hash_entries, 2u * 1048576u / 40u);
+    EXPECT_EQ(eval_cache_entries, 3u * 65536u);
+    ASSERT_NE(hash_table, nullptr);
+    hash_table[hash_entries - 1].key = 1;
+    free_tables();
+}
+
+TEST(TablesDeathTest, WhenEvenOneMegabyteFailsTheEngineSaysSoAndEndsWithStatusOne) {
+    const std::string out = make_temp_dir() + "/out";
+    struct Case {
+        const char *ini;
+        std::string printed;
+    };
+    const Case cases[] = {
+        {"hash 4\n", "Table hash size 4 Mb.\nCannot allocate the hash table of 4 Mb.\n"
+                     "Cannot allocate the hash table even with 1 Mb: Quillet stops.\n"},
+        {"ecache 1\n", "Eval cache size 1 Mb.\nCannot allocate the eval cache of 1 Mb.\n"
+                       "Cannot allocate the eval cache even with 1 Mb: Quillet stops.\n"},
+    };
+    for (const Case &c : cases) {
+        const std::string dir = dir_with_ini(c.ini);
+        EXPECT_EXIT(
+            {
+                // The hash table fits and the evaluation cache does not, or neither.
+                allowed_calls = std::string(c.ini).rfind("ecache", 0) == 0 ? 1 : 0;
+                table_allocator = counted_allocator;
+                if (std::freopen(out.c_str(), "w", stdout) == nullptr || !change_dir(dir))
+                    std::_Exit(99);
+                read_config_and_allocate();
+            },
+            ::testing::ExitedWithCode(1), "");
+        std::ifstream in(out);
+        std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(printed, FOUND + c.printed) << c.ini;
     }
 }

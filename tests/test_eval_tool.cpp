@@ -10,9 +10,8 @@ using EvalTool = EvalTest;
 
 const std::string TOOL = std::string(QUILLET_TOOL_DIR) + "/quillet-eval";
 
-SessionResult run_tool(const std::string &fen) {
-    // The FEN goes through sh as one single-quoted argument.
-    return run_program("/bin/sh", "exec '" + TOOL + "' '" + fen + "'\n");
+SessionResult run_eval_tool(const std::vector<std::string> &args) {
+    return run_program(TOOL, "", "", args);
 }
 
 TEST_F(EvalTool, PrintsTheScoreFromTheSideToMovesView) {
@@ -26,7 +25,7 @@ TEST_F(EvalTool, PrintsTheScoreFromTheSideToMovesView) {
         SCOPED_TRACE(fen);
         set_position(fen);
         int expected = evaluate(-MATE, MATE);
-        SessionResult result = run_tool(fen);
+        SessionResult result = run_eval_tool({fen});
         EXPECT_EQ(result.exit_status, 0);
         EXPECT_EQ(result.output, "eval " + std::to_string(expected) + "\n");
     }
@@ -42,11 +41,11 @@ TEST_F(EvalTool, RefusesTextThatIsNoPosition) {
     };
     for (const char *fen : bad) {
         SCOPED_TRACE(fen);
-        SessionResult result = run_tool(fen);
+        SessionResult result = run_eval_tool({fen});
         EXPECT_EQ(result.exit_status, 2);
         EXPECT_EQ(result.output, "");
     }
-    SessionResult no_argument = run_program("/bin/sh", "exec '" + TOOL + "'\n");
+    SessionResult no_argument = run_eval_tool({});
     EXPECT_EQ(no_argument.exit_status, 2);
 }
 

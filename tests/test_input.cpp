@@ -4,12 +4,14 @@
 
 #include <chrono>
 #include <climits>
+#include <regex>
 #include <string>
 #include <thread>
 #include <time.h>
 #include <vector>
 
 #include "capture_stdout.h"
+#include "engine_process.h"
 #include "frontend/frontend.h"
 #include "search/search.h"
 
@@ -149,6 +151,34 @@ TEST_F(InputLayer, InputAvailableSeesTheOwnBufferThePipeAndItsEnd) {
     EXPECT_NE(input_available(), 0) << "still at end of input";
 }
 
+// A file on standard input (on Windows the pipe query fails on it, and a reader thread takes
+// over), then a new pipe put on descriptor 0: the check follows the descriptor each time.
+TEST(InputSources, AFileAndThenANewPipeOnDescriptorZeroAreEachSeen) {
+    static const std::string dir = make_temp_dir();
+    const std::string path = dir + "/input.txt";
+    write_file(path, "xboard\nnew\n");
+    char line[PROTOCOL_LINE_SIZE];
+    {
+        StdinFile file(path);
+        // A reader thread may need a moment for its first read.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!input_available() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_NE(input_available(), 0) << "a file with data";
+        EXPECT_EQ(read_all_lines(), (std::vector<std::string>{"xboard\n", "new\n"}));
+        EXPECT_NE(input_available(), 0) << "the end of the file counts as waiting";
+    }
+    StdinPipe input;
+    EXPECT_EQ(input_available(), 0) << "the new, empty pipe is asked, not the file";
+    input.write("go\n");
+    EXPECT_NE(input_available(), 0);
+    ASSERT_EQ(read_input_line(line, sizeof line), 1);
+    EXPECT_STREQ(line, "go\n");
+    EXPECT_EQ(input_available(), 0);
+    input.close_writer();
+    EXPECT_EQ(read_input_line(line, sizeof line), 0);
+}
+
 TEST(Clock, ReadsWallClockMillisecondsModulo2To32) {
     auto wall_ms = [] {
         timespec now;
@@ -236,4 +266,58 @@ TEST_F(StopTest, ElapsedTimeIsMeasuredAcrossTheWrapOfTheClock) {
     search_stopped = 0;
     move_time_ms = static_cast<int>(long_ago) + 60000;
     EXPECT_EQ(first_stop(search_stop_test, 1024), 0);
+}
+
+namespace {
+
+// How many times the status line of the analysis stands in text, and whether text holds
+// nothing else.
+int status_lines(const std::string &text, bool *nothing_else) {
+    std::regex status_line("stat01: [0-9]+ [0-9]+ [0-9]+ 0 [0-9]+\n");
+    std::string rest = text;
+    int count = 0;
+    for (std::smatch m; std::regex_search(rest, m, status_line); rest = m.suffix())
+        count++;
+    *nothing_else = rest.empty();
+    return count;
+}
+
+} // namespace
+
+// In analysis the game search's input check answers status requests (lines whose word is ".")
+// itself, one status line each, and stops only for other input, which it leaves unread.
+TEST_F(StopTest, AnalysisAnswersStatusRequestsAndStopsForAnythingElse) {
+    waiting_input_handler = take_status_requests;
+    std::string printed = capture_stdout([&] {
+        input.write(".\n . \n.\r\n. extra words\n");
+        EXPECT_EQ(first_stop(search_stop_test, 4096), 0);
+        // A status request still arriving goes on; once whole it is answered.
+        input.write(".");
+        EXPECT_EQ(first_stop(search_stop_test, 2048), 0);
+        input.write("\n.x\n.\n");
+        EXPECT_EQ(first_stop(search_stop_test, 2048), 1024);
+    });
+    waiting_input_handler = nullptr;
+    EXPECT_EQ(search_stopped, 1);
+    bool nothing_else = false;
+    EXPECT_EQ(status_lines(printed, &nothing_else), 5) << printed;
+    EXPECT_TRUE(nothing_else) << printed;
+    // What stopped the search is still there for the command loop, and so is what follows it.
+    input.close_writer();
+    EXPECT_EQ(read_all_lines(), (std::vector<std::string>{".x\n", ".\n"}));
+}
+
+TEST_F(StopTest, AnalysisStopsAtTheEndOfInputAfterItsStatusRequests) {
+    waiting_input_handler = take_status_requests;
+    std::string printed = capture_stdout([&] {
+        input.write(".\n.\n");
+        input.close_writer();
+        EXPECT_EQ(first_stop(search_stop_test, 2048), 1024);
+    });
+    waiting_input_handler = nullptr;
+    EXPECT_EQ(search_stopped, 1);
+    bool nothing_else = false;
+    EXPECT_EQ(status_lines(printed, &nothing_else), 2) << printed;
+    EXPECT_TRUE(nothing_else) << printed;
+    EXPECT_TRUE(read_all_lines().empty());
 }

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 
 #include "engine_process.h"
 #include "test_board_helpers.h"
@@ -80,32 +79,11 @@ INSTANTIATE_TEST_SUITE_P(Positions, PerftTest, ::testing::ValuesIn(PERFT_CASES),
                              return std::string(param.param.name);
                          });
 
-struct ToolResult {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string read_all(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using ToolResult = ToolRun;
 
 // Runs quillet-perft with the arguments, each passed as one word.
 ToolResult run_perft(const std::vector<std::string> &args) {
-    static const std::string dir = make_temp_dir();
-    std::string command = std::string("'") + QUILLET_TOOL_DIR + "/quillet-perft'";
-    for (const std::string &arg : args)
-        command += " '" + arg + "'";
-    command += " >" + dir + "/out 2>" + dir + "/err";
-    const int raw = std::system(command.c_str());
-    ToolResult result;
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    result.out = read_all(dir + "/out");
-    result.err = read_all(dir + "/err");
-    return result;
+    return run_tool(std::string(QUILLET_TOOL_DIR) + "/quillet-perft", args);
 }
 
 std::vector<std::string> lines_of(const std::string &text) {
@@ -173,7 +151,11 @@ TEST_F(BoardTest, PerftToolRefusesBadArguments) {
         ToolResult r = run_perft(args);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(lines_of(r.err).size(), 1u) << r.err;
+        // One line on what was wrong, then the usage.
+        const std::vector<std::string> lines = lines_of(r.err);
+        ASSERT_GE(lines.size(), 2u) << r.err;
+        EXPECT_EQ(lines[0].rfind("quillet-perft: ", 0), 0u) << r.err;
+        EXPECT_EQ(lines[1].rfind("usage: quillet-perft ", 0), 0u) << r.err;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/board.h"
@@ -24,6 +25,19 @@ namespace {
 const std::string FEATURES =
     "feature sigint=0 sigterm=0 setboard=1 draw=0 colors=0 myname=\"Quillet v2.73\"\n";
 const std::string NO_BOOK = "Book: \nOpening book no found.\n";
+// The option features without a quillet.ini, then the bitbase report between them and
+// "feature done=1".
+const std::string OPTION_FEATURES = "feature option=\"Hash -spin 16 1 4095\"\n"
+                                    "feature option=\"Eval cache -spin 2 1 4095\"\n"
+                                    "feature option=\"White book -file \"\n"
+                                    "feature option=\"Black book -file \"\n"
+                                    "feature option=\"Bitbase directory -path \"\n"
+                                    "feature option=\"Clear tables -button\"\n"
+                                    "feature option=\"Reopen books -button\"\n"
+                                    "feature option=\"Reload bitbases -button\"\n";
+const std::string PROTOVER_REPLY =
+    FEATURES + OPTION_FEATURES +
+    "# Bitbases: no egbbdll.dll in the working directory; nothing loaded\nfeature done=1\n";
 
 // A fresh empty directory, so that no configuration file or book lies beside the engine.
 std::string empty_dir() { return make_temp_dir(); }
@@ -70,7 +84,7 @@ const std::string KNIGHT_SHUFFLE = "g1f3\ng8f6\nf3g1\nf6g8\n";
 const SessionCase SESSIONS[] = {
     {"feature negotiation",
      "protover 2\naccepted done\naccepted sigint\nrejected draw\naccepted myname\nquit\n",
-     FEATURES + "feature done=1\nfeature rejected\n"},
+     PROTOVER_REPLY + "feature rejected\n"},
     {"new opens the book of the side it gives the engine", "new\nquit\n", NO_BOOK},
     {"end of input ends the loop like quit", "new\nping 3", NO_BOOK + "pong 3\n"},
     {"quit ends the loop at once", "quit\nping 3\n", ""},
@@ -105,7 +119,7 @@ const SessionCase SESSIONS[] = {
      NO_BOOK + "pong 10\n"},
     {"commands that do nothing",
      "new\nforce\naccepted x\nxboard\nvariant normal\nrandom\notim 100\n"
-     "?\ndraw\nresult 1-0 {x}\nedit\nbk\npost\nnopost\nname x\nrating 1 2\n"
+     "?\ndraw\nresult 1-0 {x}\nedit\npost\nnopost\nname x\nrating 1 2\n"
      "ics -\ncomputer\npause\nresume\neasy\nhint\nping 11\n",
      NO_BOOK + "pong 11\n"},
     {"words the loop does not know go to the move handling", "new\nforce\n.\nexit\nNew\nping 12\n",
@@ -113,6 +127,21 @@ const SessionCase SESSIONS[] = {
                "Error (unknown command): New\npong 12\n"},
     {"white and black change the side without a move",
      "new\nforce\ne2e4\nwhite\nforce\nd2d4\nblack\nforce\ne7e5\nping 13\n", NO_BOOK + "pong 13\n"},
+    // A side that would leave the other side in check cannot be given the move: after 2.Qh5+
+    // Black stays to move, and after 2...Qa5+ White.
+    {"white and black refuse a position with the side not to move in check",
+     "new\nforce\ne2e4\nf7f6\nd1h5\nwhite\ng7g6\nforce\nnew\nforce\nd2d4\nc7c6\ne2e4\n"
+     "d8a5\nblack\nc2c3\nblack\nping 21\n",
+     NO_BOOK + "Error (illegal position): white\n" + NO_BOOK +
+         "Error (illegal position): black\n"
+         "pong 21\n"},
+    // Rights without their king or rook are dropped: the rook moves along the first rank are
+    // ordinary moves; castling with the pieces in place still works.
+    {"setboard drops castling rights the placement cannot have",
+     "setboard 3k4/8/8/8/8/8/8/4R2K w Q - 0 1\nforce\ne1c1\nd8e8\nc1c4\n"
+     "setboard 4r2k/8/8/8/8/8/8/K7 b kq - 0 1\nforce\ne8g8\na1b1\ng8g1\n"
+     "setboard r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1\nforce\ne1g1\ne8c8\nf1f5\nd8d5\nping 22\n",
+     "pong 22\n"},
     // The side is part of the key: the initial position with Black to move repeats only if
     // "black" gave it its own key.
     {"black recomputes the key",
@@ -260,22 +289,40 @@ TEST(ProtocolSession, ProtoverLoadsTheBitbaseLibraryEveryTime) {
     std::string dir = empty_dir();
     write_file(dir + "/quillet.ini", std::string("path ") + FAKE_EGBB_DIR + "\n");
     std::string log = dir + "/calls.log";
-    setenv("FAKE_EGBB_LOG", log.c_str(), 1);
+    set_environment("FAKE_EGBB_LOG", log);
     std::string output = protocol_output("protover 2\nprotover 2\nping 1\n", dir);
-    unsetenv("FAKE_EGBB_LOG");
-    EXPECT_EQ(output, FEATURES + "feature done=1\n" + FEATURES + "feature done=1\npong 1\n");
+    clear_environment("FAKE_EGBB_LOG");
+    const std::string reply = FEATURES +
+                              std::regex_replace(OPTION_FEATURES, std::regex("-path "),
+                                                 std::string("-path ") + FAKE_EGBB_DIR) +
+                              "# Bitbases: 1 table loaded from " + FAKE_EGBB_DIR +
+                              "\nfeature done=1\n";
+    EXPECT_EQ(output, reply + reply + "pong 1\n");
     std::string load_line = std::string("load ") + FAKE_EGBB_DIR + "\n";
     EXPECT_EQ(read_text(log), load_line + load_line);
 }
 
-TEST(ProtocolSession, MissingBitbaseLibraryIsSilent) {
-    const std::string paths[] = {"/nonexistent-quillet-dir/", FAKE_EGBB_NOPROBE_DIR};
-    for (const std::string &path : paths) {
+TEST(ProtocolSession, ALibraryThatCannotBeUsedIsReportedInOneCommentLine) {
+    const std::string not_a_library = empty_dir() + "/";
+    write_file(not_a_library + "egbbdll.dll", "not a library\n");
+    struct Case {
+        std::string path;
+        std::string report;
+    };
+    const Case cases[] = {
+        {"/nonexistent-quillet-dir/",
+         "no egbbdll.dll in /nonexistent-quillet-dir/; nothing loaded"},
+        {FAKE_EGBB_NOPROBE_DIR, std::string(FAKE_EGBB_NOPROBE_DIR) +
+                                    "egbbdll.dll lacks load_egbb or probe_egbb; nothing loaded"},
+        {not_a_library, not_a_library + "egbbdll.dll cannot be loaded; nothing loaded"},
+    };
+    for (const Case &c : cases) {
         std::string dir = empty_dir();
-        write_file(dir + "/quillet.ini", "path " + path + "\n");
-        EXPECT_EQ(protocol_output("protover 2\nping 1\n", dir),
-                  FEATURES + "feature done=1\npong 1\n")
-            << path;
+        write_file(dir + "/quillet.ini", "path " + c.path + "\n");
+        const std::string output = protocol_output("protover 2\nping 1\n", dir);
+        EXPECT_EQ(output.substr(output.find("# ")),
+                  "# Bitbases: " + c.report + "\nfeature done=1\npong 1\n")
+            << c.path;
     }
 }
 
@@ -549,34 +596,103 @@ bool thinks_after(EngineProcess &engine, size_t at, int timeout_ms) {
     return false;
 }
 
-// The front end's analysis mode: status requests, moves, take-backs and set-ups arrive while
-// the engine analyses; each is acted on and the analysis goes on (or starts again on the new
-// position) until "exit".
+// The numbers of the thinking lines and of the status lines in text, in the order printed.
+struct AnalysisLine {
+    bool status; // a stat01 line, else a thinking line
+    long long depth, centiseconds, nodes, legal_moves;
+};
+
+std::vector<AnalysisLine> analysis_lines(const std::string &text) {
+    std::vector<AnalysisLine> lines;
+    std::regex pattern("(^|\n)(([0-9]+) -?[0-9]+ (-?[0-9]+) ([0-9]+) [a-h]|"
+                       "stat01: ([0-9]+) ([0-9]+) ([0-9]+) 0 ([0-9]+)(?=\n))");
+    for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) {
+        const std::smatch &m = *it;
+        if (m[6].matched)
+            lines.push_back(
+                {true, std::stoll(m[8]), std::stoll(m[6]), std::stoll(m[7]), std::stoll(m[9])});
+        else
+            lines.push_back({false, std::stoll(m[3]), std::stoll(m[4]), std::stoll(m[5]), 0});
+    }
+    return lines;
+}
+
+// Waits until the output after the first at characters holds count status lines.
+bool status_lines_after(EngineProcess &engine, size_t at, size_t count, int timeout_ms) {
+    for (int waited = 0; waited < timeout_ms; waited += 100) {
+        if (occurrences(output_after(engine, at), "stat01: ") >= count)
+            return true;
+        engine.wait_for("\x01 never printed", 100);
+    }
+    return false;
+}
+
+// The front end's analysis mode: status requests arrive every two seconds while the engine
+// analyses, and are answered without stopping the search: its depth, time and nodes only grow.
+// Moves, take-backs and set-ups start the analysis again on the new position, until "exit".
 TEST(ProtocolEngine, AnalysisGoesOnThroughStatusRequestsAndNewPositions) {
     EngineProcess engine(empty_dir());
     const std::string reset = "new\nrandom\nlevel 40 5 0\npost\nhard\neasy\n";
     engine.send(XBOARD_START + reset + reset + "force\ne2e4\nanalyze");
     ASSERT_TRUE(thinks_after(engine, 0, 60000)) << engine.output();
+    size_t analysis_start = engine.output().find("Book: \nOpening book no found.\n");
+    auto first_line_seen = std::chrono::steady_clock::now();
 
-    // Two status requests at once: a status line each, then more thinking.
+    // Three status requests in one write, and later one more: a status line each, at once.
     size_t mark = engine.output().size();
-    engine.send(".\n.");
-    const std::regex two_status("stat01: [0-9]+ [0-9]+ [0-9]+ 0 20\n(.|\n)*stat01: ");
-    ASSERT_TRUE(engine.wait_for("stat01: ", 30000));
-    for (int waited = 0;
-         waited < 30000 && !std::regex_search(output_after(engine, mark), two_status);
-         waited += 100)
-        engine.wait_for("\x01 never printed", 100);
-    EXPECT_TRUE(std::regex_search(output_after(engine, mark), two_status)) << engine.output();
-    size_t after_status = engine.output().rfind("stat01: ");
-    EXPECT_TRUE(thinks_after(engine, after_status, 60000)) << engine.output();
+    engine.send(".\n.\n.");
+    ASSERT_TRUE(status_lines_after(engine, mark, 3, 30000)) << engine.output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    long long waited_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now() - first_line_seen)
+                              .count();
+    engine.send(".");
+    ASSERT_TRUE(status_lines_after(engine, mark, 4, 30000)) << engine.output();
+    // A status request followed by a move in the same write: the status of this position, then
+    // the analysis of the next one.
+    mark = engine.output().size();
+    engine.send(".\ne7e5");
+    ASSERT_TRUE(status_lines_after(engine, mark, 1, 30000)) << engine.output();
+    ASSERT_TRUE(thinks_after(engine, engine.output().rfind("stat01: "), 60000)) << engine.output();
 
-    // A move, a take-back and a set-up each restart the analysis on the new position.
-    for (const char *line : {"e7e5", "undo"}) {
-        mark = engine.output().size();
-        engine.send(line);
-        EXPECT_TRUE(thinks_after(engine, mark, 60000)) << line << "\n" << engine.output();
+    // Up to the move, one search: depth, time and nodes never fall back, and the status lines
+    // count the 20 moves after 1.e4 and the time since the analysis started.
+    std::vector<AnalysisLine> lines =
+        analysis_lines(engine.output().substr(analysis_start, mark - analysis_start));
+    std::vector<AnalysisLine> status;
+    for (size_t i = 0; i < lines.size(); i++) {
+        if (lines[i].status)
+            status.push_back(lines[i]);
+        if (i == 0)
+            continue;
+        EXPECT_GE(lines[i].depth, lines[i - 1].depth) << i << engine.output();
+        EXPECT_GE(lines[i].centiseconds, lines[i - 1].centiseconds) << i << engine.output();
+        EXPECT_GE(lines[i].nodes, lines[i - 1].nodes) << i << engine.output();
     }
+    ASSERT_EQ(status.size(), 4u) << engine.output();
+    for (const AnalysisLine &line : status)
+        EXPECT_EQ(line.legal_moves, 20) << engine.output();
+    EXPECT_GE(status[3].centiseconds * 10, waited_ms) << engine.output();
+    auto first_status = std::find_if(lines.begin(), lines.end(),
+                                     [](const AnalysisLine &line) { return line.status; });
+    EXPECT_TRUE(std::any_of(first_status, lines.end(),
+                            [](const AnalysisLine &line) { return !line.status; }))
+        << "thinking goes on after the status lines\n"
+        << engine.output();
+    // After the move: a new search of the new position, with its own count of moves.
+    std::vector<AnalysisLine> after = analysis_lines(output_after(engine, mark));
+    ASSERT_GE(after.size(), 2u) << engine.output();
+    EXPECT_EQ(after[0].legal_moves, 20) << engine.output();
+    EXPECT_EQ(after[1].depth, 2) << engine.output();
+    mark = engine.output().size();
+    engine.send(".");
+    ASSERT_TRUE(status_lines_after(engine, mark, 1, 30000)) << engine.output();
+    EXPECT_NE(output_after(engine, mark).find(" 0 29\n"), std::string::npos) << engine.output();
+
+    // A take-back and a set-up each restart the analysis on the new position.
+    mark = engine.output().size();
+    engine.send("undo");
+    EXPECT_TRUE(thinks_after(engine, mark, 60000)) << engine.output();
     mark = engine.output().size();
     engine.send("setboard 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
     const std::regex mate_line("(^|\n)[0-9]+ 99[0-9][0-9] [0-9]+ [0-9]+ a1a8 ");
@@ -600,6 +716,71 @@ TEST(ProtocolEngine, AnalysisGoesOnThroughStatusRequestsAndNewPositions) {
     EXPECT_EQ(engine.finish(), 0);
 }
 
+// Lines without a word stop the analysis search like any line but a status request; it goes on
+// after them. End of input ends it, also right after status requests.
+TEST(ProtocolEngine, AnalysisGoesOnAfterEmptyLinesAndEndsWithItsInput) {
+    EngineProcess engine(empty_dir());
+    engine.send("xboard\nnew\nforce\nd2d4\nanalyze");
+    ASSERT_TRUE(thinks_after(engine, 0, 60000)) << engine.output();
+    size_t mark = engine.output().size();
+    engine.send("\n  \n.");
+    ASSERT_TRUE(status_lines_after(engine, mark, 1, 30000)) << engine.output();
+    EXPECT_TRUE(thinks_after(engine, engine.output().rfind("stat01: "), 60000)) << engine.output();
+    engine.send(".\n.");
+    engine.close_input();
+    EXPECT_EQ(engine.finish(30000), 0);
+    EXPECT_EQ(occurrences(output_after(engine, mark), "stat01: "), 3u) << engine.output();
+}
+
+// A fixed second per move as the front end sets it: "st 1", and then "time 100" before every
+// move. The clock commands leave the second to the engine: each move takes most of it (a lower
+// bound only, which a loaded machine cannot break; the games under xboard check the upper one).
+TEST(ProtocolEngine, FixedTimePerMoveHoldsUnderTheClockCommands) {
+    EngineProcess engine(empty_dir());
+    engine.send(XBOARD_START + "new\nrandom\nst 1\npost\nhard\neasy\nforce\n");
+    const char *turns[] = {"computer\ntime 100\notim 100\ngo", "time 100\notim 99\ne7e5"};
+    for (size_t turn = 0; turn < 2; turn++) {
+        auto start = std::chrono::steady_clock::now();
+        engine.send(turns[turn]);
+        for (int waited = 0; waited < 60000 && sent_moves(engine.output()).size() <= turn;
+             waited += 10)
+            engine.wait_for("\x01 never printed", 10);
+        auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - start)
+                           .count();
+        ASSERT_EQ(sent_moves(engine.output()).size(), turn + 1) << engine.output();
+        EXPECT_GE(elapsed, 900) << turn << "\n" << engine.output();
+    }
+    engine.send("force\nquit");
+    EXPECT_EQ(engine.finish(), 0);
+}
+
+// After a book move no game search has run: the ponder search's thinking lines count their time
+// from its own start, never more than the time since the engine was told to move.
+TEST(ProtocolEngine, PonderLinesCountTimeFromThePonderSearch) {
+    EngineProcess engine(book_dir("e2e4\n", ""));
+    auto start = std::chrono::steady_clock::now();
+    engine.send("xboard\nnew\nhard\ngo");
+    ASSERT_TRUE(wait_for_pattern(engine, MOVE_LINE, 60000)) << engine.output();
+    size_t move_end = engine.output().find("\n", engine.output().find("\nmove ") + 1) + 1;
+    ASSERT_NE(engine.output().find("0 0 0 0 Book move\n"), std::string::npos) << engine.output();
+    std::vector<AnalysisLine> lines;
+    for (int waited = 0; waited < 60000 && lines.size() < 3; waited += 100) {
+        engine.wait_for("\x01 never printed", 100);
+        lines = analysis_lines(output_after(engine, move_end));
+    }
+    auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now() - start)
+                       .count();
+    ASSERT_GE(lines.size(), 3u) << engine.output();
+    for (const AnalysisLine &line : lines) {
+        EXPECT_GE(line.centiseconds, 0) << engine.output();
+        EXPECT_LE(line.centiseconds * 10, elapsed + 10) << engine.output();
+    }
+    engine.send("force\nquit");
+    EXPECT_EQ(engine.finish(), 0);
+}
+
 // An analysis that ends on its own (here: a book move for the initial position) is not run
 // again for every status request; the next position change starts it again.
 TEST(ProtocolEngine, FinishedAnalysisWaitsForTheNextPosition) {
@@ -620,8 +801,6 @@ TEST(ProtocolEngine, NoMoveIsSentWhenThereIsNone) {
          NO_BOOK + "0-1 {Black mates}\npong 1\n"},
         {"engine stalemated", "setboard k7/2Q5/1K6/8/8/8/8/8 b - - 0 1\ngo\nping 2\n",
          NO_BOOK + "1/2-1/2 {Stalemate}\npong 2\n"},
-        {"depth limit 0", "new\nsd 0\ngo\nping 3\ne2e4\nping 4\n",
-         NO_BOOK + NO_BOOK + "pong 3\npong 4\n"},
     };
     for (const SessionCase &c : cases) {
         EngineProcess engine(empty_dir());
@@ -636,11 +815,39 @@ TEST(ProtocolEngine, NoMoveIsSentWhenThereIsNone) {
 
     // Once a command gives it a side again, the engine plays again.
     EngineProcess engine(empty_dir());
-    engine.send("xboard\nnew\nsd 0\ngo\nsd 1\nplayother\ne2e4\nping 5");
+    engine.send("xboard\nsetboard rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3\n"
+                "go\nnew\nsd 1\nplayother\ne2e4\nping 5");
     ASSERT_TRUE(engine.wait_for("pong 5\n", 60000)) << engine.output();
     EXPECT_TRUE(std::regex_search(engine.output(),
                                   std::regex("found.\nmove [a-h][1-8][a-h][1-8] \npong 5\n$")))
         << engine.output();
+    engine.send("quit");
+    EXPECT_EQ(engine.finish(), 0);
+}
+
+// A depth limit from "sd" holds through the clock commands the front end sends before every
+// move; "sd 0" is refused and the engine keeps moving.
+TEST(ProtocolEngine, DepthLimitHoldsUnderTheClockCommands) {
+    EngineProcess engine(empty_dir());
+    engine.send(XBOARD_START + "new\nrandom\nlevel 40 5 0\nsd 3\npost\nhard\neasy\nforce\n"
+                               "computer\ntime 30000\notim 30000\ngo");
+    ASSERT_TRUE(wait_for_pattern(engine, MOVE_LINE, 60000)) << engine.output();
+    engine.send("time 29900\notim 29800\ne7e5\nsd 0\nping 1");
+    ASSERT_TRUE(engine.wait_for("pong 1\n", 60000)) << engine.output();
+    engine.send("time 29800\notim 29700\nb8c6");
+    for (int waited = 0; waited < 60000 && sent_moves(engine.output()).size() < 3; waited += 100)
+        engine.wait_for("\x01 never printed", 100);
+    engine.send("force\nping 2");
+    ASSERT_TRUE(engine.wait_for("pong 2\n", 60000)) << engine.output();
+    const std::string &output = engine.output();
+    EXPECT_EQ(sent_moves(output).size(), 3u) << output;
+    EXPECT_EQ(occurrences(output, "Error (bad argument): sd 0\n"), 1u) << output;
+    std::vector<std::pair<int, std::string>> lines = thinking_lines(output);
+    ASSERT_FALSE(lines.empty()) << output;
+    int deepest = 0;
+    for (const auto &line : lines)
+        deepest = std::max(deepest, line.first);
+    EXPECT_EQ(deepest, 3) << output;
     engine.send("quit");
     EXPECT_EQ(engine.finish(), 0);
 }
@@ -667,6 +874,8 @@ class CommandLoopTest : public ::testing::Test {
         level_moves = 0;
         increment_ms = 0;
         moves_to_go = 0;
+        fixed_time_per_move = 0;
+        fixed_move_time_ms = 0;
         ponder_enabled = 0;
         engine_just_moved = 0;
     }
@@ -725,16 +934,30 @@ TEST_F(CommandLoopTest, TimeCommandsSetTheBudgetAndTheDepth) {
     run_loop("sd 100\n");
     EXPECT_EQ(max_depth, MAX_PLY);
     EXPECT_EQ(move_time_ms, UNLIMITED_TIME_MS);
-    run_loop("sd 0\n");
-    EXPECT_EQ(max_depth, 0);
+    // A depth below 1 is refused with the line as given; the limit stays.
+    EXPECT_EQ(run_loop("sd 6\nsd 0\nsd -3\n"),
+              "Error (bad argument): sd 0\nError (bad argument): sd -3\n");
+    EXPECT_EQ(max_depth, 6);
+    EXPECT_EQ(move_time_ms, UNLIMITED_TIME_MS);
+    // "time" gives the budget only: the depth limit holds until "new", "st" or "sd".
     run_loop("sd 4\ntime 30000\n");
-    EXPECT_EQ(max_depth, MAX_PLY);
+    EXPECT_EQ(max_depth, 4);
     EXPECT_EQ(move_time_ms, 10000);
-    run_loop("st 3\n");
-    EXPECT_EQ(move_time_ms, 3000);
+    run_loop("time 600\n");
+    EXPECT_EQ(max_depth, 4);
+    run_loop("new\n");
     EXPECT_EQ(max_depth, MAX_PLY);
+    run_loop("sd 4\nst 3\n");
+    EXPECT_EQ(max_depth, MAX_PLY);
+    const int fixed = move_time_ms;
+    EXPECT_TRUE(fixed < 3000 && fixed >= 2900) << fixed;
+    // Under "st" the front end's clock changes nothing while it shows the fixed time.
+    run_loop("time 300\notim 250\nsd 3\ntime 300\n");
+    EXPECT_EQ(move_time_ms, fixed);
+    EXPECT_EQ(max_depth, 3);
     run_loop("level 0 0:10 0.1\ntime 1000\n");
     EXPECT_EQ(move_time_ms, 100 + 10000 / 25);
+    EXPECT_EQ(max_depth, 3);
     run_loop("new\nlevel 40 5 0\ntime 30000\n");
     EXPECT_EQ(move_time_ms, 7312);
     EXPECT_EQ(moves_to_go, 40);
@@ -756,6 +979,17 @@ TEST_F(CommandLoopTest, SideCommandsKeepTheKeyAndTheBookFlags) {
     EXPECT_EQ(ponder_enabled, 1);
     run_loop("easy\n");
     EXPECT_EQ(ponder_enabled, 0);
+}
+
+TEST_F(CommandLoopTest, RefusedSideChangeKeepsEverything) {
+    run_loop("new\nforce\ne2e4\nf7f6\nd1h5\n");
+    uint64_t key = position_key;
+    EXPECT_EQ(run_loop("white\n"), "Error (illegal position): white\n");
+    EXPECT_EQ(side_to_move, BLACK);
+    EXPECT_EQ(engine_side, EMPTY);
+    EXPECT_EQ(position_key, key);
+    EXPECT_EQ(history_count, 3);
+    EXPECT_TRUE(board_is_consistent());
 }
 
 TEST_F(CommandLoopTest, RefusedSetboardKeepsThePosition) {

@@ -6,8 +6,9 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
+
+#include "platform.h"
 
 namespace {
 
@@ -16,21 +17,14 @@ struct BenchRun {
     int status;
 };
 
-BenchRun run_bench(const std::string &arguments) {
-    BenchRun run = {{}, -1};
-    std::string command =
-        std::string(QUILLET_TOOL_DIR) + "/quillet-bench " + arguments + " </dev/null 2>/dev/null";
-    FILE *pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    std::string text;
-    char chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
-        text.append(chunk, got);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream in(text);
+// Runs quillet-bench with one argument (none when empty) and an empty standard input.
+BenchRun run_bench(const std::string &argument) {
+    std::vector<std::string> args;
+    if (!argument.empty())
+        args.push_back(argument);
+    ToolRun tool = run_tool(std::string(QUILLET_TOOL_DIR) + "/quillet-bench", args);
+    BenchRun run = {{}, tool.status};
+    std::istringstream in(tool.out);
     for (std::string line; std::getline(in, line);)
         run.lines.push_back(line);
     return run;
@@ -83,8 +77,11 @@ TEST(Bench, DepthSixSearchesTheEnginesTree) {
 }
 
 TEST(Bench, RefusesADepthOutsideTheTables) {
-    for (const char *depth : {"0", "65", "x"})
-        EXPECT_EQ(run_bench(depth).status, 1) << depth;
+    for (const char *depth : {"0", "65", "x", "7x"}) {
+        BenchRun run = run_bench(depth);
+        EXPECT_EQ(run.status, 2) << depth;
+        EXPECT_TRUE(run.lines.empty()) << depth;
+    }
 }
 
 } // namespace

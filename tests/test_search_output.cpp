@@ -11,8 +11,10 @@ namespace {
 
 class OutputTest : public SearchTest {
   protected:
+    // The lines below are played from the initial position unless a test sets up another.
     void SetUp() override {
         SearchTest::SetUp();
+        set_position(START_FEN);
         clear_pv_table();
     }
     void TearDown() override {
@@ -65,11 +67,16 @@ TEST_F(OutputTest, PromotionsEndInTheirLetterWithoutTrailingBlank) {
     struct Case {
         int type;
         const char *text;
+        const char *fen; // with the piece on e7 that goes to e8
     } cases[] = {
-        {MOVE_PROMO_Q, "e7e8q"}, {MOVE_PROMO_R, "e7e8r"}, {MOVE_PROMO_B, "e7e8b"},
-        {MOVE_PROMO_N, "e7e8n"}, {MOVE_NORMAL, "e7e8 "},
+        {MOVE_PROMO_Q, "e7e8q", "3r4/4P3/8/8/8/8/7k/K7 w - -"},
+        {MOVE_PROMO_R, "e7e8r", "3r4/4P3/8/8/8/8/7k/K7 w - -"},
+        {MOVE_PROMO_B, "e7e8b", "3r4/4P3/8/8/8/8/7k/K7 w - -"},
+        {MOVE_PROMO_N, "e7e8n", "3r4/4P3/8/8/8/8/7k/K7 w - -"},
+        {MOVE_NORMAL, "e7e8 ", "3r4/4R3/8/8/8/8/7k/K7 w - -"},
     };
     for (const Case &c : cases) {
+        set_position(c.fen);
         pv_table[0][0] = {12, 4, c.type, 0};
         pv_table[0][1] = {3, 59, MOVE_NORMAL, 0}; // d8d1
         pv_length[0] = 2;
@@ -92,6 +99,40 @@ TEST_F(OutputTest, TheLineEndsAtItsLengthOrAtTheFirstEmptyMove) {
 
     pv_length[0] = 0;
     EXPECT_EQ(thinking_line(2, 0, 0), "");
+}
+
+// A row that a hash cutoff left stale may hold a move that cannot be played where it stands:
+// the line printed ends before it, and the position is left as it was.
+TEST_F(OutputTest, TheLineEndsBeforeTheFirstMoveThatCannotBePlayed) {
+    const Move D7D6 = {11, 19, MOVE_NORMAL, 0};
+    const Move E7E6 = {12, 20, MOVE_NORMAL, 0};
+    const Move E4E5_AS_DOUBLE = {36, 28, MOVE_DOUBLE, 0};
+    struct Case {
+        const char *what;
+        Move third;
+        const char *printed;
+    } cases[] = {
+        // g1f3 fits, and the g1f3 behind it is White's move again where Black is to move
+        {"a move that fits", G1F3, "e2e4  e7e5  g1f3 "},
+        {"a square without a piece of the side", E7E6, "e2e4  e7e5 "},
+        {"a blocked pawn", {36, 28, MOVE_NORMAL, 0}, "e2e4  e7e5 "},
+        {"the right squares with the wrong type", E4E5_AS_DOUBLE, "e2e4  e7e5 "},
+        {"a move of the other side", D7D6, "e2e4  e7e5 "},
+    };
+    for (const Case &c : cases) {
+        pv_table[0][0] = E2E4;
+        pv_table[0][1] = E7E5;
+        pv_table[0][2] = c.third;
+        pv_table[0][3] = G1F3; // after a cut nothing further is printed, even what would fit
+        pv_length[0] = 4;
+        node_count = 5;
+        BoardSnapshot before = BoardSnapshot::take();
+        EXPECT_EQ(thinking_line(4, 12, 0), std::string("4 12 T 5 ") + c.printed + "\n") << c.what;
+        EXPECT_EQ(BoardSnapshot::take().diff(before), "") << c.what;
+    }
+    // A first move that cannot be played leaves the line without moves.
+    pv_table[0][0] = E7E5;
+    EXPECT_EQ(thinking_line(4, 12, 0), "4 12 T 5\n");
 }
 
 TEST_F(OutputTest, UpdateCopiesTheChildLineBehindTheMove) {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <unistd.h>
+#include <vector>
 
 #include "board/board.h"
 #include "capture_stdout.h"
@@ -78,9 +78,9 @@ TEST(Shell, EndOfInputInsideTheCommandLoopEndsWithStatusZero) {
 }
 
 TEST(Shell, BeforeNewTheBoardHoldsTheInitialPositionAndTheEngineNoSide) {
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    ASSERT_EQ(chdir(make_temp_dir().c_str()), 0);
+    const std::string cwd = current_dir();
+    ASSERT_NE(cwd, "");
+    ASSERT_TRUE(change_dir(make_temp_dir()));
     const int depth_before = max_depth;
     int status = -1;
     {
@@ -89,7 +89,7 @@ TEST(Shell, BeforeNewTheBoardHoldsTheInitialPositionAndTheEngineNoSide) {
         input.close_writer();
         capture_stdout([&] { status = run_engine(); });
     }
-    ASSERT_EQ(chdir(cwd), 0);
+    ASSERT_TRUE(change_dir(cwd));
     EXPECT_EQ(status, 0);
     EXPECT_EQ(engine_side, EMPTY);
     EXPECT_EQ(game_over, 0);
@@ -115,4 +115,87 @@ TEST(Shell, BeforeNewTheBoardHoldsTheInitialPositionAndTheEngineNoSide) {
     EXPECT_EQ(rights, castle_rights);
     EXPECT_EQ(ep, ep_square);
     EXPECT_EQ(key, position_key);
+}
+
+// ---- The command line ----
+
+TEST(CommandLine, VersionAndHelpAnswerAndEndWithoutStartingTheEngine) {
+    const std::string dir = make_temp_dir();
+    ToolRun version = run_tool(QUILLET_EXE, {"--version"}, dir, "quit\n");
+    EXPECT_EQ(version.out, "Quillet v2.73\n");
+    EXPECT_EQ(version.err, "");
+    EXPECT_EQ(version.status, 0);
+
+    for (const char *help_word : {"--help", "-h"}) {
+        ToolRun help = run_tool(QUILLET_EXE, {help_word}, dir, "quit\n");
+        EXPECT_EQ(help.status, 0) << help_word;
+        EXPECT_EQ(help.err, "") << help_word;
+        EXPECT_EQ(help.out.find(BANNER), std::string::npos) << "the engine does not start";
+        EXPECT_EQ(help.out.find("Ini file"), std::string::npos) << "no configuration is read";
+        const char *expected[] = {
+            "Quillet v2.73",   "xboard",
+            "WinBoard",        "xboard -fcp /usr/local/bin/quillet -fd /usr/local/share/quillet",
+            "quillet.ini",     "bookwhite FILE",
+            "bookblack FILE",  "hash MB",
+            "ecache MB",       "path DIR/",
+            "quillet-perft",   "quillet-eval",
+            "quillet-bench",   "quillet-book",
+            "quillet-egbbgen", "--version",
+        };
+        for (const char *text : expected)
+            EXPECT_NE(help.out.find(text), std::string::npos) << help_word << ": " << text;
+    }
+}
+
+TEST(CommandLine, AnUnknownArgumentGetsOneLineAndStatusTwo) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string named; // the argument the message names
+    };
+    const Case cases[] = {
+        {{"-x"}, "-x"},
+        {{"--verbose"}, "--verbose"},
+        {{"xboard"}, "xboard"},
+        {{"--Version"}, "--Version"},
+        {{"--help", "extra"}, "extra"},
+        {{"--version", "--help"}, "--help"},
+        {{""}, ""},
+    };
+    const std::string dir = make_temp_dir();
+    for (const Case &c : cases) {
+        ToolRun result = run_tool(QUILLET_EXE, c.arguments, dir, "quit\n");
+        EXPECT_EQ(result.status, 2) << c.named;
+        EXPECT_EQ(result.out, "") << c.named;
+        EXPECT_EQ(occurrences(result.err, "\n"), 1u) << result.err;
+        EXPECT_NE(result.err.find("\"" + c.named + "\""), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("--help"), std::string::npos) << result.err;
+    }
+}
+
+TEST(CommandLine, WithoutArgumentsTheEngineStartsAsBefore) {
+    ToolRun result = run_tool(QUILLET_EXE, {}, make_temp_dir(), "quit\n");
+    EXPECT_EQ(result.out, BANNER + NO_INI + PROMPT);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+}
+
+// ---- "help" at the prompt ----
+
+TEST(Shell, HelpListsTheTwoWordsAndPointsToTheHelpOption) {
+    const std::string help = "Quillet understands two words here:\n"
+                             "  xboard  start the xboard protocol (a front end such as xboard "
+                             "sends it)\n"
+                             "  quit    leave\n"
+                             "Run quillet --help for how to use it under xboard or WinBoard.\n";
+    const std::string dir = make_temp_dir();
+    SessionResult result = run_session("help\nquit\n", dir);
+    EXPECT_EQ(result.output, BANNER + NO_INI + PROMPT + help + PROMPT);
+    EXPECT_EQ(result.exit_status, 0);
+    // Only the exact word: the others stay unanswered, and help leaves the shell running.
+    result = run_session("Help HELP --help help? ? help xboard\nquit\n", dir);
+    EXPECT_EQ(
+        result.output.rfind(BANNER + NO_INI + prompts(6) + help + PROMPT + "feature done=0\n", 0),
+        0u)
+        << result.output;
+    EXPECT_EQ(result.exit_status, 0);
 }

@@ -2,6 +2,8 @@
 // the budget of the engine's next search.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "board/board.h"
 #include "frontend/frontend.h"
 #include "search/search.h"
@@ -29,6 +31,8 @@ void reset_settings() {
     level_moves = 0;
     increment_ms = 0;
     moves_to_go = 0;
+    fixed_time_per_move = 0;
+    fixed_move_time_ms = 0;
     history_count = 0;
     engine_side = BLACK;
 }
@@ -88,11 +92,12 @@ TEST_F(TimeControlTest, TimeGivesTheBudgetOfOneMove) {
         engine_side = c.engine;
         set_level(c.moves_per_period, c.increment_ms);
         history_count = c.time_history;
+        max_depth = 7;
         set_clock(c.centiseconds);
         EXPECT_EQ(move_time_ms, c.expect_budget_ms) << c.name;
         EXPECT_EQ(moves_to_go, c.expect_moves_to_go) << c.name;
         EXPECT_EQ(moves_per_period, c.expect_moves_per_period) << c.name;
-        EXPECT_EQ(max_depth, MAX_PLY) << c.name;
+        EXPECT_EQ(max_depth, 7) << c.name << ": the clock sets the budget only";
     }
 }
 
@@ -121,26 +126,69 @@ TEST_F(TimeControlTest, OneMovePeriodForWhiteNeverDividesByZero) {
     EXPECT_EQ(moves_to_go, 2);
 }
 
-TEST_F(TimeControlTest, FixedTimeAndDepthCommands) {
-    set_move_time(5);
-    EXPECT_EQ(move_time_ms, 5000);
-    EXPECT_EQ(max_depth, MAX_PLY);
-
+TEST_F(TimeControlTest, DepthLimitHoldsUntilNewDepthOrFixedTime) {
     set_search_depth(4);
     EXPECT_EQ(max_depth, 4);
     EXPECT_EQ(move_time_ms, UNLIMITED_TIME_MS);
-    // A "time" command takes the depth limit back to the full depth.
+    // The clock gives the budget and leaves the depth limit, also across a period's end.
     set_clock(30000);
+    EXPECT_EQ(max_depth, 4);
+    EXPECT_EQ(move_time_ms, 10000);
+    set_level(40, 0);
+    set_clock(30000);
+    moves_to_go = 1;
+    set_clock(30000);
+    EXPECT_EQ(max_depth, 4);
+    set_move_time(5);
     EXPECT_EQ(max_depth, MAX_PLY);
 
-    // The search tables hold 64 plies; a depth below 1 is kept (the engine then finds no move).
+    // The search tables hold 64 plies; a depth below 1 is refused and changes nothing.
     struct {
-        int depth, expect;
-    } depths[] = {{64, 64}, {65, 64}, {1000000, 64}, {1, 1}, {0, 0}, {-2, -2}};
+        int depth, accepted, expect;
+    } depths[] = {{64, 1, 64}, {65, 1, 64}, {1000000, 1, 64}, {1, 1, 1},
+                  {0, 0, 1},   {-2, 0, 1},  {INT_MIN, 0, 1}};
     for (const auto &d : depths) {
-        set_search_depth(d.depth);
+        int budget = move_time_ms;
+        EXPECT_EQ(set_search_depth(d.depth), d.accepted) << d.depth;
         EXPECT_EQ(max_depth, d.expect) << d.depth;
+        if (!d.accepted) {
+            EXPECT_EQ(move_time_ms, budget) << d.depth;
+        }
     }
+}
+
+// "st" fixes the time per move until "level": its seconds less a margin, also when "time"
+// reports the clock, and never more than that clock; "sd" keeps that budget.
+TEST_F(TimeControlTest, FixedTimePerMoveHoldsUnderTheClock) {
+    set_move_time(5);
+    const int budget = move_time_ms;
+    EXPECT_LT(budget, 5000);
+    EXPECT_GE(budget, 4900);
+    EXPECT_EQ(max_depth, MAX_PLY);
+    set_clock(500); // the front end's clock shows the fixed time: the budget stays
+    EXPECT_EQ(move_time_ms, budget);
+    set_clock(100000);
+    EXPECT_EQ(move_time_ms, budget);
+    set_clock(300); // less on the clock than the fixed time: the clock, less the margin
+    EXPECT_EQ(move_time_ms, budget - 2000);
+    set_clock(3);
+    EXPECT_EQ(move_time_ms, 0);
+    set_clock(-50);
+    EXPECT_EQ(move_time_ms, 0);
+    set_search_depth(3);
+    EXPECT_EQ(move_time_ms, budget);
+    EXPECT_EQ(max_depth, 3);
+    set_move_time(1);
+    EXPECT_EQ(move_time_ms, budget - 4000);
+    set_clock(100);
+    EXPECT_EQ(move_time_ms, budget - 4000);
+
+    // "level" ends the fixed time: "time" shares the clock out again, "sd" is unlimited.
+    set_level(0, 0);
+    set_clock(30000);
+    EXPECT_EQ(move_time_ms, 10000);
+    set_search_depth(3);
+    EXPECT_EQ(move_time_ms, UNLIMITED_TIME_MS);
 }
 
 TEST_F(TimeControlTest, HugeValuesStayWithinRange) {

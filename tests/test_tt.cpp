@@ -2,6 +2,7 @@
 // depth-preferred replacement, the full-key check and the absence of a table.
 #include <gtest/gtest.h>
 
+#include "resources/resources.h"
 #include "search/search.h"
 #include "test_search_helpers.h"
 
@@ -100,6 +101,52 @@ TEST_F(HashTableTest, AClampedLowerBoundStillCutsOffAtThreshold) {
     EXPECT_EQ(r.code, BOUND_LOWER);
     EXPECT_EQ(r.score, MATE_THRESHOLD); // not adjusted by the ply
     EXPECT_GE(r.score, MATE_THRESHOLD);
+    search_ply = 0;
+}
+
+// With the bitbases loaded, a score of a win or loss the library knows counts plies to the mate
+// like a mate score: stored from the position, read from the root, bounds included (they are
+// never clamped). Without the library the same numbers are plain scores.
+TEST_F(HashTableTest, BitbaseDistancesCountFromTheStoredPositionWithTheLibraryOnly) {
+    struct Case {
+        int score;
+        int alpha;
+        int beta;
+        int bound;
+        int stored; // stored at ply 3
+        int read;   // read back at ply 5
+    } cases[] = {
+        {8990, -MATE, MATE, BOUND_EXACT, 8993, 8988},
+        {8990, 9000, 9100, BOUND_UPPER, 8993, 8988},
+        {8990, 8000, 8990, BOUND_LOWER, 8993, 8988},
+        {-8990, -MATE, MATE, BOUND_EXACT, -8993, -8988},
+        {-8990, -8990, 0, BOUND_UPPER, -8993, -8988},
+        {BITBASE_DISTANCE_LOW, -MATE, MATE, BOUND_EXACT, BITBASE_DISTANCE_LOW + 3,
+         BITBASE_DISTANCE_LOW - 2},
+        {BITBASE_DISTANCE_LOW - 1, -MATE, MATE, BOUND_EXACT, BITBASE_DISTANCE_LOW - 1,
+         BITBASE_DISTANCE_LOW - 1},
+        // Mate scores keep their own rule: exact ones adjusted, bounds clamped.
+        {MATE - 4, -MATE, MATE, BOUND_EXACT, MATE - 1, MATE - 6},
+        {MATE - 9, 0, 100, BOUND_LOWER, MATE_THRESHOLD, MATE_THRESHOLD},
+    };
+    null_move_depth = 99;
+    for (int library : {1, 0}) {
+        bitbase_available = library;
+        for (const Case &c : cases) {
+            position_key = KEY_A;
+            hash_table[position_key % hash_entries] = HashEntry{};
+            search_ply = 3;
+            hash_store(c.score, c.alpha, c.beta, 4, MOVE_G1F3);
+            EXPECT_EQ(slot().bound, c.bound) << "score " << c.score;
+            bool plain = !library && c.score < MATE_THRESHOLD && c.score > -MATE_THRESHOLD;
+            EXPECT_EQ(slot().score, plain ? c.score : c.stored) << "score " << c.score;
+            search_ply = 5;
+            ProbeResult r = hash_probe(4, MATE);
+            EXPECT_EQ(r.code, c.bound) << "score " << c.score;
+            EXPECT_EQ(r.score, plain ? c.score : c.read) << "score " << c.score;
+        }
+    }
+    bitbase_available = 0;
     search_ply = 0;
 }
 

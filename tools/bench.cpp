@@ -51,19 +51,50 @@ static const char *const bench_positions[] = {
 // The default depth keeps a Release run with the full evaluation within tens of seconds.
 constexpr int DEFAULT_BENCH_DEPTH = 10;
 
+static void print_usage(FILE *out) {
+    std::fprintf(out,
+                 "usage: quillet-bench [DEPTH]\n"
+                 "  Searches %d fixed positions to DEPTH (1 to %d, default %d) plies from empty\n"
+                 "  tables and prints the nodes of each; the last line, \"bench NODES nodes MS ms\n"
+                 "  NPS nps\", is the engine's signature.\n",
+                 static_cast<int>(sizeof bench_positions / sizeof bench_positions[0]), MAX_PLY,
+                 DEFAULT_BENCH_DEPTH);
+}
+
+// A decimal depth of 1 to MAX_PLY and nothing else, or 0.
+static int parse_depth(const char *text) {
+    char *end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < 1 || value > MAX_PLY)
+        return 0;
+    return static_cast<int>(value);
+}
+
 int main(int argc, char **argv) {
     int depth = DEFAULT_BENCH_DEPTH;
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        print_usage(stdout);
+        return 0;
+    }
+    if (argc > 2) {
+        std::fprintf(stderr, "quillet-bench: extra argument \"%s\": expected at most a DEPTH\n",
+                     argv[2]);
+        print_usage(stderr);
+        return 2;
+    }
     if (argc > 1) {
-        depth = std::atoi(argv[1]);
-        if (depth < 1 || depth > MAX_PLY) {
-            std::fprintf(stderr, "usage: quillet-bench [DEPTH 1..%d]\n", MAX_PLY);
-            return 1;
+        depth = parse_depth(argv[1]);
+        if (depth == 0) {
+            std::fprintf(stderr,
+                         "quillet-bench: bad depth \"%s\": expected a number from 1 to %d\n",
+                         argv[1], MAX_PLY);
+            print_usage(stderr);
+            return 2;
         }
     }
     // The tables of a start-up without a configuration file. Each set-up below empties both
     // before its search.
-    allocate_hash_table(hash_entries_for(DEFAULT_HASH_MB));
-    allocate_eval_cache(eval_cache_entries_for(DEFAULT_ECACHE_MB));
+    allocate_tables();
     init_keys();
     // No input poll and no deadline: only the depth ends a search.
     search_checks_enabled = 0;
@@ -88,7 +119,6 @@ int main(int argc, char **argv) {
     int elapsed_ms = elapsed_ms_since(start_ms);
     int64_t nps = total_nodes * 1000 / (elapsed_ms > 0 ? elapsed_ms : 1);
     std::printf("bench %" PRId64 " nodes %d ms %" PRId64 " nps\n", total_nodes, elapsed_ms, nps);
-    free_hash_table();
-    free_eval_cache();
+    free_tables();
     return 0;
 }

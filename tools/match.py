@@ -69,14 +69,14 @@ class MatchPlan:
 
     def __init__(self, engine, opponent, games=2, tc="0:10", inc=None, mps=None, st=None,
                  engine_dir=None, opponent_dir=None, positions=None, ponder=False,
-                 draw_moves=0, pause_ms=1000, label="match"):
+                 draw_moves=0, pause_ms=1000, label="match", depth=None, loss_threshold=0):
         self.engine = engine  # command line of Quillet, xboard's first engine
         self.opponent = opponent  # command line of the other engine
         self.games = games
         self.tc = tc  # base time, minutes[:seconds]
         self.inc = inc  # increment in seconds, or None for moves-per-period mode
         self.mps = mps  # moves per period when inc is None
-        self.st = st  # seconds per move, overriding tc/inc/mps when set
+        self.st = st  # time per move as minutes[:seconds] ("0:01"), overriding tc/inc/mps
         self.engine_dir = engine_dir
         self.opponent_dir = opponent_dir
         self.positions = positions  # FEN file: each position is played twice, colours swapped
@@ -84,6 +84,10 @@ class MatchPlan:
         self.draw_moves = draw_moves  # xboard adjudicates a draw after this many moves; 0 never
         self.pause_ms = pause_ms
         self.label = label
+        self.depth = depth  # depth limit in plies sent to both engines ("sd"), or None
+        # xboard adjudicates a loss once both engines agree for 6 plies that one side's score
+        # is below minus this many centipawns; 0 never
+        self.loss_threshold = loss_threshold
 
     def xboard_arguments(self, pgn_path, debug_path):
         args = ["-noGUI", "-matchGames", str(self.games),
@@ -112,6 +116,10 @@ class MatchPlan:
             args += ["-loadPositionFile", self.positions, "-loadPositionIndex", "-2"]
         if self.draw_moves:
             args += ["-adjudicateDrawMoves", str(self.draw_moves)]
+        if self.depth is not None:
+            args += ["-depth", str(self.depth)]
+        if self.loss_threshold:
+            args += ["-adjudicateLossThreshold", str(-abs(self.loss_threshold))]
         return args
 
 
@@ -335,6 +343,61 @@ def engine_traffic_problems(lines, slot="first"):
     return problems
 
 
+DEBUG_TRAFFIC = re.compile(r"^(\d+) ([<>])(first|second)\s*: (.*)$")
+
+
+def engine_move_times(lines, slot="first"):
+    """The engine's thinking time for each move it sent in some debug lines, as xboard saw it:
+    from the last line xboard sent it (the opponent's move or "go") to its "move" line. A list
+    of (seconds, book) pairs; book is True for a move announced as a book move."""
+    times = []
+    started = None
+    book = False
+    for line in lines:
+        traffic = DEBUG_TRAFFIC.match(line)
+        if not traffic or traffic.group(3) != slot:
+            continue
+        stamp, direction, words = int(traffic.group(1)), traffic.group(2), traffic.group(4)
+        if direction == ">":
+            started = stamp
+            book = False
+        elif words.endswith("Book move"):
+            book = True
+        elif words.startswith("move ") and started is not None:
+            times.append(((stamp - started) / 1000.0, book))
+            started = None
+            book = False
+    return times
+
+
+THINKING_LINE = re.compile(r"^(\d+) -?\d+ (\d+) (\d+)(\s+\S.*)?$")
+STATUS_LINE = re.compile(r"^stat01: (\d+) (\d+) (\d+) \d+ \d+")
+
+
+def engine_thinking(lines, slot="first"):
+    """The engine's thinking and status lines in some debug lines, in order: a list of dicts
+    with "stamp" (xboard's milliseconds), "status" (a stat01 line), "depth", "centiseconds"
+    and "nodes". Book lines ("0 0 0 0 Book move") are left out."""
+    found = []
+    for line in lines:
+        traffic = DEBUG_TRAFFIC.match(line)
+        if not traffic or traffic.group(3) != slot or traffic.group(2) != "<":
+            continue
+        words = traffic.group(4).strip()
+        status = STATUS_LINE.match(words)
+        thinking = THINKING_LINE.match(words)
+        if status:
+            found.append(dict(stamp=int(traffic.group(1)), status=True,
+                              centiseconds=int(status.group(1)), nodes=int(status.group(2)),
+                              depth=int(status.group(3))))
+        elif thinking and not words.endswith("Book move"):
+            found.append(dict(stamp=int(traffic.group(1)), status=False,
+                              depth=int(thinking.group(1)),
+                              centiseconds=int(thinking.group(2)),
+                              nodes=int(thinking.group(3))))
+    return found
+
+
 # ---- Scoring ----
 
 
@@ -384,6 +447,8 @@ class MatchReport:
         self.traffic = []  # (label, game number, kind, line)
         self.failures = []  # engine faults, one text each
         self.games = []  # (label, game number, engine colour, outcome, kind, comment)
+        self.move_times = []  # (label, game number, seconds, book move)
+        self.deepest = {}  # label: the deepest iteration in the engine's thinking lines
 
     def add_match(self, plan, pgn_text, debug_text, killed):
         games = parse_pgn(pgn_text)
@@ -423,6 +488,10 @@ class MatchReport:
                                      % (plan.label, number, colour, kind, game["comment"]))
         # Piece 0 of the debug file is the start-up before the first game.
         for number in sorted(debug_parts):
+            for seconds, book in engine_move_times(debug_parts[number]):
+                self.move_times.append((plan.label, number, seconds, book))
+            for line in engine_thinking(debug_parts[number]):
+                self.deepest[plan.label] = max(self.deepest.get(plan.label, 0), line["depth"])
             for problem, line in engine_traffic_problems(debug_parts[number]):
                 self.traffic.append((plan.label, number, problem, line))
                 if problem != "error line":
@@ -436,6 +505,17 @@ class MatchReport:
                                     " (xboard was stopped: hang)" if killed else ""))
         elif killed:
             self.failures.append("%s: xboard did not exit in time (hang)" % plan.label)
+
+    def move_time_stats(self, label=None):
+        """(searched moves, mean seconds, longest seconds, book moves) of the engine's moves,
+        of one plan when label is given."""
+        chosen = [(seconds, book) for plan_label, _, seconds, book in self.move_times
+                  if label is None or plan_label == label]
+        searched = [seconds for seconds, book in chosen if not book]
+        books = len(chosen) - len(searched)
+        if not searched:
+            return 0, 0.0, 0.0, books
+        return len(searched), sum(searched) / len(searched), max(searched), books
 
     def print_summary(self, out=sys.stdout):
         played = self.wins + self.draws + self.losses
@@ -462,6 +542,10 @@ class MatchReport:
               "   unfinished games: %d"
               % (self.time_forfeits, self.illegal_moves, self.false_claims, self.crashes,
                  self.unfinished), file=out)
+        count, mean, longest, books = self.move_time_stats()
+        if count:
+            print("Quillet time per searched move: mean %.3f s, longest %.3f s over %d moves"
+                  " (and %d book moves)" % (mean, longest, count, books), file=out)
         for label, number, problem, line in self.traffic:
             print("  %s game %d: %s: %s" % (label, number, problem, line.strip()), file=out)
 
@@ -494,19 +578,130 @@ def run_matches(plans, out_dir, timeout, jobs=1, verbose=True):
     return report
 
 
+# ---- Analysis under xboard ----
+
+
+def run_analysis(engine, fen, seconds, out_dir, engine_dir=None, label="analysis"):
+    """Lets xboard analyse the position with the engine for about that many seconds (its
+    Analysis mode: "analyze", then a status request "." every 2 seconds) and stops it.
+
+    Returns an AnalysisReport of the engine's lines. DISPLAY must name a running X server."""
+    os.makedirs(out_dir, exist_ok=True)
+    fen_path = os.path.join(out_dir, label + ".fen")
+    debug_path = os.path.join(out_dir, label + ".debug")
+    log_path = os.path.join(out_dir, label + ".log")
+    with open(fen_path, "w") as f:
+        f.write(fen.strip() + "\n")
+    if os.path.exists(debug_path):
+        os.remove(debug_path)
+    args = ["-fcp", engine, "-initialMode", "Analysis", "-loadPositionFile", fen_path,
+            "-debugMode", "true", "-nameOfDebugFile", debug_path,
+            "-popupExitMessage", "false", "-popupMoveErrors", "false",
+            "-saveSettingsOnExit", "false", "-soundProgram", "true"]
+    if engine_dir:
+        args += ["-fd", engine_dir]
+    env = dict(os.environ)
+    env["HOME"] = out_dir
+    log = open(log_path, "w")
+    process = subprocess.Popen([find_program("xboard")] + args, cwd=out_dir, env=env,
+                               stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                               start_new_session=True)
+    log.close()
+    # Until the analysis has run that long by xboard's own clock, or the engine has gone.
+    deadline = time.monotonic() + seconds + 60.0
+    while time.monotonic() < deadline and process.poll() is None:
+        time.sleep(0.5)
+        text = open(debug_path, errors="replace").read() if os.path.exists(debug_path) else ""
+        report = AnalysisReport(text)
+        if report.started is not None and report.last_stamp - report.started >= seconds * 1000:
+            break
+    crashed = process.poll() is not None
+    wait_match(process, time.monotonic())
+    text = open(debug_path, errors="replace").read() if os.path.exists(debug_path) else ""
+    report = AnalysisReport(text)
+    if crashed:
+        report.failures.append("xboard ended during the analysis")
+    report.check(seconds)
+    return report
+
+
+class AnalysisReport:
+    """What the engine said during an analysis under xboard, read from xboard's debug file."""
+
+    def __init__(self, debug_text):
+        lines = debug_text.splitlines()
+        self.started = None  # xboard's stamp of "analyze"
+        self.last_stamp = 0
+        for line in lines:
+            traffic = DEBUG_TRAFFIC.match(line)
+            if traffic:
+                self.last_stamp = int(traffic.group(1))
+                if traffic.group(2) == ">" and traffic.group(4).strip() == "analyze":
+                    self.started = int(traffic.group(1))
+        self.lines = engine_thinking(lines)
+        self.status = [line for line in self.lines if line["status"]]
+        self.thinking = [line for line in self.lines if not line["status"]]
+        self.requests = sum(1 for line in lines
+                            if re.match(r"^\d+ >first\s*: \.\s*$", line))
+        self.problems = engine_traffic_problems(lines)
+        self.failures = []
+
+    def check(self, seconds):
+        """Fails the analysis unless it ran on for the time: a status line for every request,
+        depth, time and nodes that never fall back, and times that keep up with xboard's
+        clock (at least 90% of it, in the last status line)."""
+        if self.started is None:
+            self.failures.append("xboard sent no analyze")
+            return
+        if not self.thinking:
+            self.failures.append("no thinking lines")
+        # The last request may still be on its way when xboard is stopped.
+        if not self.requests - 1 <= len(self.status) <= self.requests or not self.status:
+            self.failures.append("%d status requests, %d status lines"
+                                 % (self.requests, len(self.status)))
+        for before, after in zip(self.lines, self.lines[1:]):
+            for field in ("depth", "centiseconds", "nodes"):
+                if after[field] < before[field]:
+                    self.failures.append("%s fell from %d to %d at xboard's %d ms"
+                                         % (field, before[field], after[field], after["stamp"]))
+                    break
+        if self.status:
+            last = self.status[-1]
+            wall = last["stamp"] - self.started
+            if last["centiseconds"] * 10 < 0.9 * wall:
+                self.failures.append("the last status line shows %.2f s after %.2f s"
+                                     % (last["centiseconds"] / 100.0, wall / 1000.0))
+        for problem, line in self.problems:
+            self.failures.append("%s: %s" % (problem, line.strip()))
+
+    def summary(self):
+        deepest = max([line["depth"] for line in self.lines] or [0])
+        last = self.lines[-1] if self.lines else dict(centiseconds=0, nodes=0, stamp=0)
+        wall = (last["stamp"] - self.started) / 1000.0 if self.started is not None else 0.0
+        return ("analysis of %.1f s: depth %d, %.2f s and %d nodes in the engine's last line,"
+                " %d thinking lines, %d status lines for %d requests"
+                % (wall, deepest, last["centiseconds"] / 100.0, last["nodes"],
+                   len(self.thinking), len(self.status), self.requests))
+
+
 def main():
     parser = argparse.ArgumentParser(
         description="Plays Quillet against another xboard engine in xboard's match mode.")
     parser.add_argument("--engine", default="quillet",
                         help="Quillet's command (default: quillet on PATH)")
     parser.add_argument("--engine-dir", help="Quillet's working directory (holds quillet.ini)")
-    parser.add_argument("--opponent", required=True, help="the other engine's command")
+    parser.add_argument("--opponent", help="the other engine's command (needed for a match)")
     parser.add_argument("--opponent-dir", help="the other engine's working directory")
     parser.add_argument("-n", "--games", type=int, default=10, help="games to play (10)")
     parser.add_argument("--tc", default="0:10", help="base time, minutes[:seconds] (0:10)")
     parser.add_argument("--inc", type=float, help="increment in seconds per move")
     parser.add_argument("--mps", type=int, help="moves per period (without --inc)")
-    parser.add_argument("--st", type=float, help="fixed seconds per move instead of a clock")
+    parser.add_argument("--st", help="fixed time per move instead of a clock, as xboard's -st"
+                        " takes it: minutes[:seconds] (0:01 is one second)")
+    parser.add_argument("--depth", type=int, help="depth limit in plies for both engines")
+    parser.add_argument("--loss-threshold", type=int, default=0,
+                        help="xboard adjudicates a loss when both engines' scores pass minus"
+                        " this many centipawns for 6 plies (never)")
     parser.add_argument("--positions", help="FEN file; each position is played twice")
     parser.add_argument("--ponder", action="store_true", help="let both engines ponder")
     parser.add_argument("--draw-moves", type=int, default=0,
@@ -517,7 +712,15 @@ def main():
     parser.add_argument("--pause", type=int, default=1000, help="ms between games (1000)")
     parser.add_argument("-v", "--verbose", action="store_true",
                         help="list every game and the engine's error lines")
+    parser.add_argument("--analyse", metavar="FEN",
+                        help="instead of a match, let xboard analyse this position with Quillet")
+    parser.add_argument("--seconds", type=float, default=20.0,
+                        help="length of that analysis (20)")
     args = parser.parse_args()
+    if args.analyse:
+        return analyse_main(args)
+    if not args.opponent:
+        parser.error("a match needs --opponent")
 
     engine_program = shlex.split(args.engine)[0]
     opponent_program = shlex.split(args.opponent)[0]
@@ -541,7 +744,7 @@ def main():
                                    if args.opponent_dir else None),
                      positions=os.path.abspath(args.positions) if args.positions else None,
                      ponder=args.ponder, draw_moves=args.draw_moves, pause_ms=args.pause,
-                     label="match")
+                     label="match", depth=args.depth, loss_threshold=args.loss_threshold)
     timeout = args.timeout or args.games * (estimated_game_seconds(plan) + args.pause / 1000.0
                                             + 15.0) + 60.0
     report = run_matches([plan], out_dir, timeout, jobs=1, verbose=False)
@@ -556,12 +759,44 @@ def main():
     return 0
 
 
+def analyse_main(args):
+    engine_program = shlex.split(args.engine)[0]
+    lacking = missing_tools([engine_program])
+    if lacking:
+        print("match.py: not found: %s" % ", ".join(lacking), file=sys.stderr)
+        return 2
+    run_under_xvfb()
+    out_dir = (os.path.abspath(args.out) if args.out
+               else tempfile.mkdtemp(prefix="quillet-analysis-"))
+    words = shlex.split(args.engine)
+    words[0] = find_program(words[0])
+    report = run_analysis(" ".join(shlex.quote(word) for word in words), args.analyse,
+                          args.seconds, out_dir,
+                          engine_dir=os.path.abspath(args.engine_dir) if args.engine_dir else None)
+    if args.verbose:
+        for line in report.lines:
+            print("%7.3f s  %s depth %d  %.2f s  %d nodes"
+                  % ((line["stamp"] - report.started) / 1000.0,
+                     "status  " if line["status"] else "thinking", line["depth"],
+                     line["centiseconds"] / 100.0, line["nodes"]))
+    print(report.summary())
+    for failure in report.failures:
+        print("FAULT: " + failure)
+    print("xboard's debug file: %s" % out_dir)
+    return 0
+
+
+def clock_seconds(text):
+    """Seconds of a time written as xboard takes it, minutes[:seconds]."""
+    minutes, _, seconds = str(text).partition(":")
+    return 60.0 * float(minutes) + (float(seconds) if seconds else 0.0)
+
+
 def estimated_game_seconds(plan):
     """A generous bound on one game's length: both clocks used up over 120 moves."""
     if plan.st is not None:
-        return 2 * 120 * plan.st
-    minutes, _, seconds = plan.tc.partition(":")
-    base = 60.0 * float(minutes) + (float(seconds) if seconds else 0.0)
+        return 2 * 120 * clock_seconds(plan.st)
+    base = clock_seconds(plan.tc)
     if plan.inc is not None:
         return 2 * (base + 120 * plan.inc)
     periods = 120 // (plan.mps or 40) + 1

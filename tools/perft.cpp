@@ -2,7 +2,8 @@
 // count below each legal root move in generation order, then the total.
 //
 // The FEN has six fields, of which the last two (half-move clock, move number) may be missing
-// and are not read. A bad FEN or depth gives one line on standard error and exit status 2.
+// and are not read. --help prints the usage on standard output. A bad FEN or depth gives a line
+// naming it and what was expected, then the usage, on standard error and exit status 2.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,26 +35,40 @@ static int parse_depth(const char *text) {
     return static_cast<int>(value);
 }
 
+static const char USAGE[] =
+    "usage: quillet-perft DEPTH \"FEN\"\n"
+    "  Counts the leaves of the legal move tree of the position to DEPTH (1 to 64) plies:\n"
+    "  one line per legal root move, then \"nodes N\". The FEN may lack its last two fields.\n";
+
+// A line saying what was wrong, then the usage; exit status 2.
+static int bad_argument(const char *problem, const char *argument) {
+    std::fprintf(stderr, problem, argument);
+    std::fprintf(stderr, "\n%s", USAGE);
+    return 2;
+}
+
 int main(int argc, char **argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: quillet-perft DEPTH \"FEN\"\n");
-        return 2;
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::printf("%s", USAGE);
+        return 0;
     }
+    if (argc < 3)
+        return bad_argument("quillet-perft: %s: expected a DEPTH and a FEN",
+                            argc < 2 ? "no arguments" : "only one argument");
     int depth = parse_depth(argv[1]);
-    if (depth == 0) {
-        std::fprintf(stderr, "quillet-perft: bad depth \"%s\"\n", argv[1]);
-        return 2;
-    }
+    if (depth == 0)
+        return bad_argument("quillet-perft: bad depth \"%s\": expected a number from 1 to 64",
+                            argv[1]);
     // The FEN may also come unquoted, as several arguments.
     std::string fen = argv[2];
     for (int i = 3; i < argc; i++)
         fen += std::string(" ") + argv[i];
 
     init_keys();
-    if (!load_fen_record(fen.c_str())) {
-        std::fprintf(stderr, "quillet-perft: bad FEN \"%s\"\n", fen.c_str());
-        return 2;
-    }
+    if (!load_fen_record(fen.c_str()))
+        return bad_argument("quillet-perft: bad FEN \"%s\": expected a position in FEN, such as "
+                            "\"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\"",
+                            fen.c_str());
 
     MoveList moves;
     int count = generate_moves(side_to_move, moves);

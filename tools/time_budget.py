@@ -19,7 +19,9 @@ import time
 
 # (name, commands before "go", budget in ms that the engine computes from them)
 CONTROLS = [
-    ("st 1", ["st 1"], 1000),
+    # A fixed second less the engine's margin of 50 ms, with and without the front end's clock.
+    ("st 1", ["st 1"], 950),
+    ("st 1, time 100", ["st 1", "time 100", "otim 100"], 950),
     # No period, increment 0.1 s, 10 s on the clock: 100 + 10000 / 25.
     ("level 0 0:10 0.1, time 1000", ["level 0 0:10 0.1", "time 1000", "otim 1000"], 500),
     # No period, no increment, 3 s on the clock: 3000 / 30.

@@ -1,6 +1,7 @@
 # Generates the tables the tests read into DIR, unless DIR already holds the tables of this
 # very generator: a run of the tests after a rebuild that left the generator unchanged reuses
-# them. Called as: cmake -DGENERATOR=... -DDIR=... -DENDINGS="kqk;krk;..." -P this file.
+# them. Called as: cmake -DGENERATOR=... -DDIR=... -DENDINGS="kqk;krk;..." -P this file, with
+# -DEMULATOR=... when the generator runs through an emulator (wine for a Windows build).
 file(SHA256 "${GENERATOR}" generator_hash)
 set(stamp "${DIR}/generator.sha256")
 if(EXISTS "${stamp}")
@@ -12,7 +13,7 @@ if(EXISTS "${stamp}")
 endif()
 file(REMOVE_RECURSE "${DIR}")
 file(MAKE_DIRECTORY "${DIR}")
-execute_process(COMMAND "${GENERATOR}" "${DIR}" ${ENDINGS} RESULT_VARIABLE result)
+execute_process(COMMAND ${EMULATOR} "${GENERATOR}" "${DIR}" ${ENDINGS} RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "Generating the test tables failed: ${result}")
 endif()

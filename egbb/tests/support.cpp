@@ -1,16 +1,16 @@
 #include "egbb/tests/support.h"
 
+#include "tests/platform.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <system_error>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -66,10 +66,7 @@ const char *test_table_dir() {
     if (given != nullptr && given[0] != '\0') {
         table_dir = given;
     } else {
-        char name[] = "/tmp/egbb-tests-XXXXXX";
-        if (mkdtemp(name) == nullptr)
-            std::abort();
-        temporary_dir = name;
+        temporary_dir = make_temp_dir();
         table_dir = temporary_dir + "/";
         std::atexit(remove_temporary_dir);
     }
@@ -95,14 +92,14 @@ const BitbaseLibrary &bitbase_library() {
     static int opened = 0;
     if (opened)
         return library;
-    void *handle = dlopen(EGBB_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
+    void *handle = load_library(EGBB_LIBRARY_FILE);
     if (handle == nullptr) {
-        std::fprintf(stderr, "cannot open %s: %s\n", EGBB_LIBRARY_FILE, dlerror());
+        std::fprintf(stderr, "cannot open %s\n", EGBB_LIBRARY_FILE);
         std::abort();
     }
-    library.load_egbb = reinterpret_cast<int (*)(char *)>(dlsym(handle, "load_egbb"));
-    library.probe_egbb =
-        reinterpret_cast<int (*)(int, int, int, int, int, int, int)>(dlsym(handle, "probe_egbb"));
+    library.load_egbb = reinterpret_cast<int (*)(char *)>(library_function(handle, "load_egbb"));
+    library.probe_egbb = reinterpret_cast<int (*)(int, int, int, int, int, int, int)>(
+        library_function(handle, "probe_egbb"));
     if (library.load_egbb == nullptr || library.probe_egbb == nullptr)
         std::abort();
     std::vector<char> dir(test_table_dir(), test_table_dir() + std::strlen(test_table_dir()) + 1);

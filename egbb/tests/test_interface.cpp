@@ -1,7 +1,8 @@
-// The library's C interface as the engine uses it: loaded with dlopen, given a directory,
+// The library's C interface as the engine uses it: loaded by file name, given a directory,
 // probed with the engine's argument codes.
 #include "egbb/tests/reference_board.h"
 #include "egbb/tests/support.h"
+#include "tests/platform.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -9,7 +10,6 @@
 #include <random>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 
 namespace {
 
@@ -163,9 +163,8 @@ TEST_F(LibraryInterface, ScoresStayBetweenEvaluationAndMate) {
 // A directory without tables gives no answers (bare kings excepted), and a file that does not
 // fit its ending is not used.
 TEST_F(LibraryInterface, MissingOrDamagedTablesGiveNoAnswer) {
-    char name[] = "/tmp/egbb-empty-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    std::string dir = std::string(name) + "/";
+    const std::string name = make_temp_dir();
+    std::string dir = name + "/";
     EXPECT_EQ(load(dir), 0);
     EXPECT_EQ(probe(0, 4, 60, 2, 3, 0, 0), NO_ANSWER);
     EXPECT_EQ(probe(0, 4, 60, 0, 0, 0, 0), 0);

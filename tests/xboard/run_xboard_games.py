@@ -9,6 +9,15 @@ The games cover the clock settings and game starts that xboard really sends:
   setup  from two set-up positions ("setboard"), one with Black and one with White to move,
          each played with colours swapped, so Quillet moves first in one game and second in
          the other.
+  claims from two locked positions where only kings and rooks move, one side still with its
+         castling rights: the games end in repetitions whose positions recur without those
+         rights, so a claim that leaves the rights out is called false by xboard;
+  st     one second per move ("st 1", then "time 100" before every move) with xboard's flag
+         calling on: no move may take the whole second, and the mean must be at least 0.9 s;
+  sd     a depth limit of 3 plies ("sd 3") under a clock: every search stops at depth 3.
+And an analysis of a set-up position in xboard's Analysis mode, about 20 s long, with its
+status requests every 2 s: depth, time and nodes only grow, and the time keeps up with the
+clock.
 
 xboard judges every move and claim. The test fails on anything that is Quillet's fault: a
 time forfeit, an illegal move, a false result claim, a crash, a move out of turn, a move of
@@ -35,9 +44,24 @@ SKIPPED = 77
 # Black to move in the first (the opponent of the side that just castled short is to move);
 # White to move in the second, with castling rights on one side, promotions with and without
 # capture on both sides, and knights and bishops hanging.
+# Analysed in xboard's Analysis mode: a set-up position, so the opening book stays out.
+ANALYSIS_POSITION = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 5 1"
+ANALYSIS_SECONDS = 20
+# Under a fixed time per move the engine's mean time per searched move is at least this
+# share of it.
+FIXED_TIME_SHARE = 0.9
+
 SETUP_POSITIONS = """\
 r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 5 1
 r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1
+"""
+
+# Both sides' pawns lock every file; a king and two rooks with their castling rights face a
+# bare king, in both colours. The shuffling repeats positions; the first ones still had the
+# rights.
+CLAIM_POSITIONS = """\
+r3k2r/8/8/1p1p1p1p/pPpPpPpP/P1P1P1P1/8/4K3 w kq - 0 1
+4k3/8/8/1p1p1p1p/pPpPpPpP/P1P1P1P1/8/R3K2R b KQ - 0 1
 """
 
 
@@ -65,6 +89,9 @@ def main():
     positions = os.path.join(out, "setup-positions.fen")
     with open(positions, "w") as f:
         f.write(SETUP_POSITIONS)
+    claim_positions = os.path.join(out, "claim-positions.fen")
+    with open(claim_positions, "w") as f:
+        f.write(CLAIM_POSITIONS)
     opponent = os.path.join(HERE, "fairymax_filtered.sh")
     engine = os.path.abspath(args.engine)
     common = dict(engine=engine, opponent=opponent, engine_dir=os.path.abspath(args.engine_dir),
@@ -75,6 +102,12 @@ def main():
         match.MatchPlan(label="mps", games=2, tc="0:20", mps=40, ponder=True, draw_moves=50,
                         **common),
         match.MatchPlan(label="inc", games=2, tc="0:10", inc=0.1, draw_moves=60, **common),
+        match.MatchPlan(label="claims", games=4, tc="0:10", inc=0.1, positions=claim_positions,
+                        draw_moves=60, **common),
+        match.MatchPlan(label="st", games=2, st="0:01", draw_moves=35, loss_threshold=1000,
+                        **common),
+        match.MatchPlan(label="sd", games=2, tc="0:10", inc=0.1, depth=3, draw_moves=60,
+                        **common),
     ]
     cpus = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count()
     jobs = args.jobs or (3 if cpus >= 4 else 2 if cpus >= 2 else 1)
@@ -82,17 +115,33 @@ def main():
     # move, its games take under three minutes.
     report = match.run_matches(plans, out, timeout=300, jobs=jobs)
 
+    analysis = match.run_analysis(engine, ANALYSIS_POSITION, ANALYSIS_SECONDS, out,
+                                  engine_dir=common["engine_dir"])
+
     for label, number, colour, outcome, kind, comment in report.games:
         print("%-5s game %d  Quillet %-5s  %-5s  %-22s {%s}"
               % (label, number, colour, outcome or "-", kind, comment))
     report.print_summary()
+    failures = list(report.failures)
+    count, mean, longest, books = report.move_time_stats("st")
+    print("st: time per searched move: mean %.3f s, longest %.3f s over %d moves"
+          % (mean, longest, count))
+    if count == 0 or mean < FIXED_TIME_SHARE:
+        failures.append("st: mean time per move %.3f s over %d moves, below %.1f s"
+                        % (mean, count, FIXED_TIME_SHARE))
+    deepest = report.deepest.get("sd", 0)
+    print("sd: deepest iteration %d" % deepest)
+    if deepest != 3:
+        failures.append("sd: searched to depth %d under sd 3" % deepest)
+    print(analysis.summary())
+    failures += ["analysis: " + failure for failure in analysis.failures]
     print("Games, xboard debug files and logs: %s" % out)
     expected = sum(plan.games for plan in plans)
-    if report.failures:
-        for failure in report.failures:
+    if failures:
+        for failure in failures:
             print("FAILED: " + failure)
         return 1
-    print("PASSED: %d games without a fault of Quillet's" % expected)
+    print("PASSED: %d games and an analysis without a fault of Quillet's" % expected)
     return 0
 
 

@@ -119,6 +119,81 @@ class Reports(unittest.TestCase):
         self.assertEqual(len(report.failures), 2, "an unknown command is only listed")
 
 
+class EngineTraffic(unittest.TestCase):
+    DEBUG = "\n".join([
+        "New game (1): Quillet-Fairy (w)",
+        "1000 >first : time 100",
+        "1000 >first : otim 100",
+        "1001 >first : go",
+        "1010 <first : 0 0 0 0 Book move",
+        "1011 <first : move e2e4 ",
+        "1500 >first : time 100",
+        "1502 >first : e7e5",
+        "1600 <first : 2 15 0 120 g1f3  b8c6 ",
+        "2000 <first : 3 -20 49 5000 g1f3  b8c6  d2d4 ",
+        "2455 <first : move g1f3 ",
+        "2460 <second: move b8c6",
+    ])
+
+    def test_move_times_from_the_last_line_sent_to_the_move(self):
+        times = match.engine_move_times(self.DEBUG.splitlines())
+        self.assertEqual(times, [(0.010, True), (0.953, False)])
+        report = match.MatchReport()
+        report.add_match(match.MatchPlan(engine="quillet", opponent="other", label="t", games=1),
+                         pgn_game(1, "1/2-1/2", "1. e4 e5 2. Nf3 {Draw agreed} 1/2-1/2"),
+                         self.DEBUG, False)
+        self.assertEqual(report.move_time_stats("t"), (1, 0.953, 0.953, 1))
+        self.assertEqual(report.deepest, {"t": 3})
+
+    def test_thinking_and_status_lines(self):
+        lines = match.engine_thinking(self.DEBUG.splitlines() + [
+            "2500 <first : stat01: 99 6000 4 0 20", "2501 <first : 4 12 100 6100"])
+        found = [(line["status"], line["depth"], line["centiseconds"], line["nodes"])
+                 for line in lines]
+        self.assertEqual(found, [(False, 2, 0, 120), (False, 3, 49, 5000), (True, 4, 99, 6000),
+                                 (False, 4, 100, 6100)])
+
+
+class AnalysisChecks(unittest.TestCase):
+    @staticmethod
+    def analysis(traffic):
+        """An AnalysisReport of "analyze" at 0 ms and then traffic: (ms, line) pairs, a line
+        "." for a request, any other for the engine's line."""
+        lines = ["0 >first : analyze"]
+        for stamp, text in traffic:
+            lines.append("%d %s : %s" % (stamp, ">first" if text == "." else "<first", text))
+        report = match.AnalysisReport("\n".join(lines))
+        report.check(2)
+        return report
+
+    def test_an_analysis_that_goes_on(self):
+        report = self.analysis([(5, "2 10 0 300 e2e4 "), (2000, "."),
+                                (2001, "stat01: 200 9000 9 0 20"),
+                                (2500, "9 12 250 12000 e2e4 "), (4000, "."),
+                                (4002, "stat01: 400 20000 10 0 20"), (6000, ".")])
+        self.assertEqual(report.failures, [])
+
+    def test_faults_of_an_analysis(self):
+        cases = [
+            # depth back to 2 after a status request: the search started again
+            ([(1500, "9 10 150 9000 e2e4 "), (2000, "."), (2000, "stat01: 200 9000 9 0 20"),
+              (2100, "2 12 0 12 d2d4 ")], "depth fell"),
+            # the time field starts again
+            ([(1500, "9 10 150 9000 e2e4 "), (2000, "."), (2000, "stat01: 1 9000 9 0 20")],
+             "centiseconds fell"),
+            # two requests, no answer
+            ([(5, "2 10 0 300 e2e4 "), (2000, "."), (4000, ".")], "status requests"),
+            # the time falls behind xboard's clock
+            ([(5, "2 10 0 300 e2e4 "), (2000, "."), (2000, "stat01: 100 9000 9 0 20")],
+             "the last status line"),
+            ([(2000, "."), (2000, "stat01: 200 9000 9 0 20")], "no thinking lines"),
+        ]
+        for traffic, fault in cases:
+            report = self.analysis(traffic)
+            self.assertTrue(any(fault in failure for failure in report.failures),
+                            (fault, report.failures))
+
+
 class PgnReading(unittest.TestCase):
     def test_variations_comments_and_numbers(self):
         games = match.parse_pgn('[Round "1"]\n\n1. e4 (1. d4 {x} d5) e5 ; remark\n'
