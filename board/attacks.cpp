@@ -2,10 +2,6 @@
 // diagonals; it never generates the attacker's moves.
 #include "board/board.h"
 
-static int holds(int square, int color, int kind) {
-    return board_color[square] == color && board_kind[square] == kind;
-}
-
 // Walks from square by step while stay_on(next) holds; 1 when the first occupied square holds
 // an attacker of one of the two kinds, or (adjacent square only) of near_kind.
 template <typename StaysOn>
@@ -35,21 +31,21 @@ static int attacked(int square, int defender, int king_kind) {
     const int f = file_of(square);
 
     // 1. Knights; on the board is decided by row and file, not by index.
-    if (f > 0 && r >= 2 && holds(square - 17, a, KNIGHT))
+    if (f > 0 && r >= 2 && holds(square - 17, KNIGHT, a))
         return 1;
-    if (f < 7 && r >= 2 && holds(square - 15, a, KNIGHT))
+    if (f < 7 && r >= 2 && holds(square - 15, KNIGHT, a))
         return 1;
-    if (f > 1 && r >= 1 && holds(square - 10, a, KNIGHT))
+    if (f > 1 && r >= 1 && holds(square - 10, KNIGHT, a))
         return 1;
-    if (f < 6 && r >= 1 && holds(square - 6, a, KNIGHT))
+    if (f < 6 && r >= 1 && holds(square - 6, KNIGHT, a))
         return 1;
-    if (f > 1 && r <= 6 && holds(square + 6, a, KNIGHT))
+    if (f > 1 && r <= 6 && holds(square + 6, KNIGHT, a))
         return 1;
-    if (f < 6 && r <= 6 && holds(square + 10, a, KNIGHT))
+    if (f < 6 && r <= 6 && holds(square + 10, KNIGHT, a))
         return 1;
-    if (f > 0 && r <= 5 && holds(square + 15, a, KNIGHT))
+    if (f > 0 && r <= 5 && holds(square + 15, KNIGHT, a))
         return 1;
-    if (f < 7 && r <= 5 && holds(square + 17, a, KNIGHT))
+    if (f < 7 && r <= 5 && holds(square + 17, KNIGHT, a))
         return 1;
 
     // 2. Lines: a king (when it counts), queen or rook next to the square, a queen or rook further
@@ -71,16 +67,16 @@ static int attacked(int square, int defender, int king_kind) {
     auto not_file_0 = [](int t) { return t >= 0 && t < 64 && file_of(t) != 0; };
     auto not_file_7 = [](int t) { return t >= 0 && t < 64 && file_of(t) != 7; };
     if (line_attack(square, 9, a, QUEEN, BISHOP, king_kind, not_file_0) ||
-        (a == WHITE && not_file_0(square + 9) && holds(square + 9, a, PAWN)))
+        (a == WHITE && not_file_0(square + 9) && holds(square + 9, PAWN, a)))
         return 1;
     if (line_attack(square, 7, a, QUEEN, BISHOP, king_kind, not_file_7) ||
-        (a == WHITE && not_file_7(square + 7) && holds(square + 7, a, PAWN)))
+        (a == WHITE && not_file_7(square + 7) && holds(square + 7, PAWN, a)))
         return 1;
     if (line_attack(square, -9, a, QUEEN, BISHOP, king_kind, not_file_7) ||
-        (a == BLACK && not_file_7(square - 9) && holds(square - 9, a, PAWN)))
+        (a == BLACK && not_file_7(square - 9) && holds(square - 9, PAWN, a)))
         return 1;
     if (line_attack(square, -7, a, QUEEN, BISHOP, king_kind, not_file_0) ||
-        (a == BLACK && not_file_0(square - 7) && holds(square - 7, a, PAWN)))
+        (a == BLACK && not_file_0(square - 7) && holds(square - 7, PAWN, a)))
         return 1;
     return 0;
 }

@@ -38,6 +38,8 @@ constexpr int MOVE_PROMO_N = 8;
 
 constexpr int MAX_MOVES = 218;
 constexpr int MAX_HISTORY = 2048;
+// Plies of a search line that the ply-indexed tables (killers, principal variation) hold.
+constexpr int MAX_PLY = 64;
 
 // Material values kept by the board's bookkeeping.
 constexpr int VALUE_PAWN = 100;
@@ -56,6 +58,8 @@ struct Move {
 
 // The all-zero move, meaning "no move".
 constexpr Move no_move = {0, 0, 0, 0};
+// Whether m stands for no move: the squares of no_move (a1 to a1 is no move of any piece).
+inline bool is_no_move(const Move &m) { return m.from == 0 && m.to == 0; }
 
 // One entry of the history stack; the first four fields are the move itself.
 struct UndoRecord {
@@ -83,43 +87,51 @@ inline char promotion_letter(int type) {
     return type >= MOVE_PROMO_Q && type <= MOVE_PROMO_N ? "qrbn"[type - MOVE_PROMO_Q] : ' ';
 }
 
-// ---- The position (board/position.cpp) ----
+// 0 for a light square, 1 for a dark one (a8 is light).
+inline int square_color(int square) { return (row_of(square) + file_of(square)) & 1; }
+// The square of the other colour's view: the same file, the rank counted from the other side.
+inline int mirror(int square) { return square ^ 56; }
+// The square of a file (0 = a) and a rank (1..8), for naming squares in tables.
+constexpr int square_of(int file, int rank) { return file + 8 * (8 - rank); }
 
-// Square 0 = a8 .. 63 = h1. A square is EMPTY in both arrays or in neither.
+// ---- Notation (board/notation.cpp) ----
+// Room for a move's text: four square characters, a promotion letter or blank, the end.
+constexpr int MOVE_TEXT_SIZE = 6;
+// The square named by a file letter and a rank digit, or NO_SQUARE when they name none.
+int square_of_text(char file, char rank);
+// Writes a move's text into text (MOVE_TEXT_SIZE characters): e2e4, e7e8q. A move that is no
+// promotion ends after its squares, or with padded gets a blank in the letter's place, as the
+// move line, the hint and the thinking lines send it.
+void write_move_text(char *text, int from, int to, int type, int padded);
+// The unpadded text in a buffer of its own, overwritten by the next call.
+const char *move_to_text(int from, int to, int type);
+
+// ---- The position (board/position.cpp; each global is described where it is defined) ----
 extern int board_kind[64];
 extern int board_color[64];
-// WHITE or BLACK.
 extern int side_to_move;
-// Colour the engine plays; EMPTY in force mode.
 extern int engine_side;
-// CASTLE_* bits not yet forfeited.
 extern int castle_rights;
-// Square passed over by the last double push, or NO_SQUARE.
 extern int ep_square;
-// Half-moves since the last capture or pawn move.
 extern int fifty_count;
-// Records in use on history_stack; the next move is recorded at this index.
 extern int history_count;
-// Distance from the root of the current search; make_move adds 1, unmake_move subtracts 1.
 extern int search_ply;
-// Zobrist key of board, side to move and en-passant square (castling rights excluded).
 extern uint64_t position_key;
-// Pawns to queens per side (kings are not counted).
 extern int piece_count[2][6];
 extern int king_square[2];
-// 315 N + 320 B + 500 R + 950 Q per side, and 100 per pawn.
 extern int piece_material[2];
 extern int pawn_material[2];
-// The game's moves followed by the moves of the search line being examined.
 extern UndoRecord history_stack[MAX_HISTORY];
-// Filled once by init_keys.
 extern uint64_t piece_keys[2][6][64];
 extern uint64_t side_key;
 extern uint64_t ep_keys[64];
-// King steps between two squares; filled by the setups.
 extern int square_distance[64][64];
-// Every move ANDs castle_rights with the entries of its from and to squares.
 extern const int castle_mask[64];
+
+// 1 when the square holds a piece of this kind and colour.
+inline int holds(int square, int kind, int color) {
+    return board_kind[square] == kind && board_color[square] == color;
+}
 
 void init_keys();
 uint32_t rand32();
@@ -133,11 +145,6 @@ inline int material_on_board() {
     return piece_material[WHITE] + piece_material[BLACK] + pawn_material[WHITE] +
            pawn_material[BLACK];
 }
-struct MaterialScores {
-    int white;
-    int black;
-};
-MaterialScores load_material_scores();
 
 // ---- Setup (board/setup.cpp) ----
 void new_game();
@@ -149,7 +156,6 @@ int load_fen(const char *text);
 // record without four to six fields, with a side other than "w" or "b" (load_fen would keep
 // the previous side), or that load_fen refuses.
 int load_fen_record(const char *fen);
-void clear_tables();
 void fill_square_distance();
 
 // ---- Making and unmaking (board/make_move.cpp) ----
@@ -165,11 +171,22 @@ int is_attacked_except_king(int square, int defender);
 int in_check(int side);
 
 // ---- Generation (board/movegen.cpp) ----
+// The search's move-ordering data, which the generators read (defined in board/movegen.cpp).
+extern int history_table[64][64];
+extern Move killer1[MAX_PLY];
+extern Move killer2[MAX_PLY];
+extern Move mate_killer[MAX_PLY];
+// The score of a non-promotion move at generation time, from the board before the move and
+// the current search_ply.
+int order_score(int from, int to);
 int generate_moves(int side, Move *list);
 int generate_captures(int side, Move *list);
 
 // ---- Validation and repetition (board/validate.cpp) ----
 int special_move_type(int from, int to, const char *text);
+// Plays the generated move of the side to move with these squares and type that make_move
+// accepts; 1 when one was played, 0 when none (the position unchanged).
+int play_generated_move(int from, int to, int type);
 int repetition_count();
 // Earlier occurrences, within the same window, of the current position with the same side to
 // move, castling rights and en-passant right, the way a front end judges a repetition claim.

@@ -3,14 +3,12 @@
 #include <cstdlib>
 
 #include "board/board.h"
-#include "search/search.h"
 
 // Recomputes from the two arrays everything kept beside them.
 //
 // search_ply has no exact relation to history_count: the search drivers and the user-move
-// reader reset it to 0 whatever the stack holds, "undo" and "remove" then take it below 0 (by
-// at most the moves on the stack), and the null move raises it without a record (by at most
-// the search's ply limit). So the check bounds it by those two margins only.
+// reader reset it to 0 whatever the stack holds, and the null move raises it without a record
+// (by at most the search's ply limit). So the check holds it between 0 and those margins.
 int board_is_consistent() {
     int count[2][6] = {};
     int kings[2] = {0, 0};
@@ -54,7 +52,7 @@ int board_is_consistent() {
         return 0;
     if (history_count < 0 || history_count > MAX_HISTORY)
         return 0;
-    if (search_ply < -MAX_HISTORY || search_ply > MAX_HISTORY + MAX_PLY)
+    if (search_ply < 0 || search_ply > MAX_HISTORY + MAX_PLY)
         return 0;
     return position_key == key_of_position();
 }

@@ -152,14 +152,17 @@ int make_move(int from, int to, int type, int score) {
 }
 
 // The key comes back from the record instead of a rescan, so taking a move back costs no board
-// scan. An empty history stack has nothing to take back and is left alone.
+// scan. An empty history stack has nothing to take back and is left alone. search_ply counts
+// the plies of a search line: a game move taken back outside a search ("undo", "remove"), where
+// it stands at 0, leaves it there.
 void unmake_move() {
     if (history_count <= 0)
         return;
     // 1. Side and counters.
     const int mover = opponent(side_to_move);
     side_to_move = mover;
-    search_ply--;
+    if (search_ply > 0)
+        search_ply--;
     history_count--;
     const UndoRecord &r = history_stack[history_count];
 

@@ -1,9 +1,49 @@
 // Move generation. Both generators are pseudo-legal (make_move decides legality) and score
-// each move as it is written. The order of generation is the tie-break of the move picker, so
+// each move as it is written, a non-promotion move by order_score from the search's history
+// and killer tables. The order of generation is the tie-break of the move picker, so
 // it is fixed: squares 0..63, per piece the offsets in the order below, then castling, then en
 // passant.
 #include "board/board.h"
-#include "search/search.h"
+
+// [from][to] counters, raised by the node depth when a move scores above alpha. Zeroed at
+// the start of every search; they only grow within a search. Written by the search's ordering.
+int history_table[64][64];
+// Per ply: the last two quiet moves that cut off, newest in killer1. Only from and to are read.
+// Written by the search's ordering, like mate_killer.
+Move killer1[MAX_PLY];
+Move killer2[MAX_PLY];
+// Per ply: the last move that cut off with a mate score.
+Move mate_killer[MAX_PLY];
+
+// The scores order_score gives.
+constexpr int SCORE_CAPTURE = 1000000;
+constexpr int SCORE_MATE_KILLER = 1500000;
+constexpr int BONUS_KILLER1 = 300000;
+constexpr int BONUS_KILLER1_BACK = 200000;
+constexpr int BONUS_KILLER2 = 100000;
+constexpr int BONUS_KILLER2_BACK = 50000;
+
+static bool matches(const Move &m, int from, int to) { return m.from == from && m.to == to; }
+
+int order_score(int from, int to) {
+    if (board_color[to] != EMPTY)
+        return SCORE_CAPTURE + 100 * board_kind[to] - board_kind[from];
+    int ply = search_ply;
+    if (ply < 0 || ply >= MAX_PLY)
+        return history_table[from][to];
+    int score = history_table[from][to];
+    if (matches(mate_killer[ply], from, to))
+        score = SCORE_MATE_KILLER;
+    if (matches(killer1[ply], from, to))
+        score += BONUS_KILLER1;
+    if (ply >= 2 && matches(killer1[ply - 2], from, to))
+        score += BONUS_KILLER1_BACK;
+    if (matches(killer2[ply], from, to))
+        score += BONUS_KILLER2;
+    if (ply >= 2 && matches(killer2[ply - 2], from, to))
+        score += BONUS_KILLER2_BACK;
+    return score;
+}
 
 // Scores of the promotions; a non-promotion move is scored by order_score.
 constexpr int SCORE_PROMO_Q_CAPTURE = 1000075;

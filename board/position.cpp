@@ -1,7 +1,6 @@
 // The one position of the engine: the board globals, the castling mask, the position keys with
 // their random generator, and the material bookkeeping kept beside the board.
 #include "board/board.h"
-#include "eval/eval.h"
 
 // Square 0 = a8 .. 63 = h1. A square is EMPTY in both arrays or in neither. Written by the
 // setups and by make_move / unmake_move only.
@@ -21,15 +20,16 @@ int ep_square = NO_SQUARE;
 int fifty_count;
 // Records in use on history_stack (0..MAX_HISTORY); the next move is recorded at this index.
 int history_count;
-// Plies below the root of the current search. make_move adds 1, unmake_move subtracts 1; the
-// search drivers and the user-move reader reset it to 0. Outside a search it is only a leftover.
+// Plies below the root of the current search, 0 and up. make_move adds 1, unmake_move
+// subtracts 1 (but never below 0); the search drivers and the user-move reader reset it to 0.
+// Outside a search it is only a leftover.
 int search_ply;
 // Zobrist key of the board, side to move and en-passant square. Recomputed by compute_key after
 // every setup and legal move, restored from the record by unmake_move.
 uint64_t position_key;
 // [side][kind] number of pawns to queens; the KING entry stays 0 (kings are not counted).
 int piece_count[2][6];
-// Square of each side's king.
+// Square of each side's king, kept by the setups and make_move / unmake_move.
 int king_square[2];
 // 315 N + 320 B + 500 R + 950 Q per side, recomputed from piece_count by update_material.
 int piece_material[2];
@@ -149,11 +149,4 @@ void update_material() {
                                VALUE_ROOK * count[ROOK] + VALUE_QUEEN * count[QUEEN];
         pawn_material[side] = VALUE_PAWN * count[PAWN];
     }
-}
-
-// Starts the evaluation's accumulators from the material alone.
-MaterialScores load_material_scores() {
-    eval_score[WHITE] = piece_material[WHITE] + pawn_material[WHITE];
-    eval_score[BLACK] = piece_material[BLACK] + pawn_material[BLACK];
-    return {eval_score[WHITE], eval_score[BLACK]};
 }

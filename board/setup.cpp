@@ -1,12 +1,9 @@
-// Position setup: the initial position, a position from FEN text, and the emptying of the
-// transposition table and evaluation cache that goes with every new game.
+// Position setup: the initial position and a position from FEN text. What a new game or a
+// set-up means for the rest of the engine (the game flags, the depth limit, the tables) is done
+// by the front end around these.
 #include <cstring>
 
 #include "board/board.h"
-#include "eval/eval.h"
-#include "frontend/frontend.h"
-#include "resources/resources.h"
-#include "search/search.h"
 
 static const int INITIAL_KIND[64] = {
     ROOK,  KNIGHT, BISHOP, QUEEN, KING,  BISHOP, KNIGHT, ROOK,  //
@@ -50,25 +47,13 @@ void fill_square_distance() {
     }
 }
 
-// Both blocks may still be unallocated (null with a zero count) before the configuration runs.
-void clear_tables() {
-    if (hash_table != nullptr && hash_entries > 0)
-        std::memset(static_cast<void *>(hash_table), 0, sizeof(HashEntry) * hash_entries);
-    if (eval_cache != nullptr && eval_cache_entries > 0)
-        std::memset(static_cast<void *>(eval_cache), 0,
-                    sizeof(EvalCacheEntry) * eval_cache_entries);
-}
-
 void new_game() {
     for (int square = 0; square < 64; square++) {
         board_kind[square] = INITIAL_KIND[square];
         board_color[square] = INITIAL_COLOR[square];
     }
-    max_depth = 64;
     side_to_move = WHITE;
     engine_side = BLACK;
-    game_over = 0;
-    from_start_position = 1;
     history_count = 0;
     fifty_count = 0;
     ep_square = NO_SQUARE;
@@ -85,8 +70,8 @@ void new_game() {
     }
     update_material();
     compute_key();
-    clear_tables();
     fill_square_distance();
+    BOARD_CHECK();
 }
 
 // A parsed setup text, complete before anything global is touched.
@@ -177,11 +162,9 @@ static void parse_state_fields(const char *text, int pos, FenState &fen) {
         }
     }
 
-    fen.ep_square = NO_SQUARE;
     char file = text[pos];
     char rank = file != '\0' ? text[pos + 1] : '\0';
-    if (file >= 'a' && file <= 'h' && rank >= '1' && rank <= '8')
-        fen.ep_square = (file - 'a') + 8 * (8 - (rank - '0'));
+    fen.ep_square = square_of_text(file, rank);
 }
 
 // An en-passant square is kept only where a double push of the side not to move can just have
@@ -294,7 +277,6 @@ int load_fen(const char *text) {
     ep_square = plausible_ep_square(fen, side_to_move);
     fifty_count = 0;
     history_count = 0;
-    from_start_position = 0;
     for (int side_index = 0; side_index < 2; side_index++) {
         for (int kind = 0; kind < 6; kind++)
             piece_count[side_index][kind] = fen.count[side_index][kind];
@@ -302,15 +284,16 @@ int load_fen(const char *text) {
     }
     update_material();
     compute_key();
-    clear_tables();
     fill_square_distance();
+    BOARD_CHECK();
     return 1;
 }
 
 int load_fen_record(const char *fen) {
     if (fen == nullptr)
         return 0;
-    // Each field is shorter than the record, so the joined text fits a buffer of its size.
+    // Room for the first four fields joined; a record whose fields do not fit is refused (the
+    // fields of a real position take less than a hundred characters).
     constexpr int TEXT_SIZE = 512;
     char text[TEXT_SIZE];
     int length = 0;

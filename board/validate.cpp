@@ -1,5 +1,6 @@
-// Move validation and repetition: the type a move given as text must have, and how often the
-// current position occurred before within the fifty-move window.
+// Move validation and repetition: the type a move given as text must have, playing the generated
+// move a text or a line names, and how often the current position occurred before within the
+// fifty-move window.
 #include <cstring>
 
 #include "board/board.h"
@@ -129,4 +130,15 @@ int claim_repetition_count() {
             count++;
     }
     return count;
+}
+
+int play_generated_move(int from, int to, int type) {
+    MoveList list;
+    int count = generate_moves(side_to_move, list);
+    for (int i = 0; i < count; i++) {
+        const Move &m = list[i];
+        if (m.from == from && m.to == to && m.type == type && make_move(m))
+            return 1;
+    }
+    return 0;
 }

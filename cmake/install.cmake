@@ -1,5 +1,5 @@
 # What "cmake --install" puts where:
-#   bin/quillet, bin/quillet-perft, -eval, -bench, -book (and -egbbgen when built)
+#   bin/quillet, bin/quillet-perft, -eval, -bench, -book, -egbbgen
 #   share/quillet/quillet.ini, quillet-white.book, quillet-black.book, README-books.md
 #   the bitbase directory (egbbdll.dll and its tables), installed by egbb/CMakeLists.txt
 #   share/man/man6/quillet.6 and quillet-tools.6, with a page for each tool's name that
@@ -30,10 +30,8 @@ if(NOT DEFINED QUILLET_EGBB_INSTALL_DIR)
 endif()
 
 install(TARGETS quillet RUNTIME DESTINATION ${QUILLET_BIN_INSTALL_DIR})
-foreach(tool perft eval bench book egbbgen)
-  if(TARGET quillet-${tool})
-    install(TARGETS quillet-${tool} RUNTIME DESTINATION ${QUILLET_BIN_INSTALL_DIR})
-  endif()
+foreach(tool ${QUILLET_TOOLS} egbbgen)
+  install(TARGETS quillet-${tool} RUNTIME DESTINATION ${QUILLET_BIN_INSTALL_DIR})
 endforeach()
 
 set(QUILLET_BOOK_DIR ${CMAKE_CURRENT_LIST_DIR}/../resources/books)
@@ -69,7 +67,7 @@ if(NOT WIN32)
   set(QUILLET_MAN_DIR ${CMAKE_CURRENT_LIST_DIR}/../man)
   install(FILES ${QUILLET_MAN_DIR}/quillet.6 ${QUILLET_MAN_DIR}/quillet-tools.6
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-  foreach(tool perft eval bench book egbbgen)
+  foreach(tool ${QUILLET_TOOLS} egbbgen)
     file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/install-man/quillet-${tool}.6
       CONTENT ".so man6/quillet-tools.6\n")
     install(FILES ${CMAKE_BINARY_DIR}/install-man/quillet-${tool}.6

@@ -18,26 +18,16 @@ struct EvalCacheEntry {
     int32_t unused;
 };
 
-// Heap block of eval_cache_entries entries, allocated once at start-up (resources/config.cpp).
 extern EvalCacheEntry *eval_cache;
 extern uint32_t eval_cache_entries;
-// Both sides' piece and pawn material; set first thing by every evaluate.
 extern int total_material;
-// Per-colour accumulators of the evaluation in progress.
 extern int eval_score[2];
-// Per colour, by file + 1: row of the rearmost pawn (White: largest row, 0 = none;
-// Black: smallest row, 7 = none). Entries 0 and 9 are sentinels that always read "none".
 extern int rear_pawn_row[2][10];
 
 // The rear_pawn_row value meaning "no pawn of this colour on the file".
 inline int no_pawn_row(int color) { return color == WHITE ? 0 : 7; }
 
-// Tables are written from White's view; Black reads them at the mirrored square.
-inline int mirror(int square) { return square ^ 56; }
-// 0 for a light square, 1 for a dark one (a8 is light).
-inline int square_color(int square) { return (row_of(square) + file_of(square)) & 1; }
-// The square of a file (0 = a) and a rank (1..8), for naming squares in the term patterns.
-constexpr int square_of(int file, int rank) { return file + 8 * (8 - rank); }
+// Tables are written from White's view; Black reads them at the mirrored square (mirror).
 // table[index] with the index held inside the table, so that no count can read past its end.
 template <int N> inline int table_entry(const int (&table)[N], int index) {
     return table[index < 0 ? 0 : (index >= N ? N - 1 : index)];
@@ -49,6 +39,13 @@ int recognize_draw();
 void build_pawn_rows();
 
 // ---- Cache (eval/eval_cache.cpp) ----
+// Replaces the block by a zero-filled one of entries slots from table_allocator. 1, or 0 when
+// the block cannot be had (the cache is then missing).
+int allocate_eval_cache(uint32_t entries);
+// Zero-fills the block, if there is one.
+void clear_eval_cache();
+// Releases the block; the cache is then missing (null, 0 entries).
+void free_eval_cache();
 // The stored score on a hit, NO_EVAL on a miss.
 int eval_cache_probe();
 void eval_cache_store(int score);

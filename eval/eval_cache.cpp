@@ -1,9 +1,16 @@
 // The evaluation cache: one slot per key residue, always overwritten, no replacement policy.
-
 #include "eval/eval.h"
 
-// The cache block, allocated once at start-up and zero-filled by every setup; nullptr while no
-// block exists. A slot holding NO_EVAL as its score holds nothing.
+#include <cstdlib>
+#include <cstring>
+
+#include "resources/resources.h"
+
+static_assert(sizeof(EvalCacheEntry) == EVAL_CACHE_ENTRY_BYTES,
+              "the table sizing counts 16-byte entries");
+
+// The cache block, allocated at start-up and emptied by every new game and set-up; nullptr
+// while no block exists. An emptied slot holds key 0 and score 0; only the key tells a hit.
 EvalCacheEntry *eval_cache = nullptr;
 // Number of slots in eval_cache; 0 means there is no cache: every probe misses and stores do
 // nothing.
@@ -16,8 +23,8 @@ static EvalCacheEntry *cache_slot() {
     return &eval_cache[position_key % eval_cache_entries];
 }
 
-// The score stored for the current position_key, or NO_EVAL when the slot holds another key or
-// no score. The key alone decides: the board is not looked at.
+// The score stored for the current position_key, or NO_EVAL when the slot holds another key.
+// The key alone decides: the board is not looked at.
 int eval_cache_probe() {
     const EvalCacheEntry *slot = cache_slot();
     if (slot == nullptr || slot->key != position_key)
@@ -32,4 +39,27 @@ void eval_cache_store(int score) {
         return;
     slot->key = position_key;
     slot->score = score;
+}
+
+// A block of an earlier call is released first, so a second call does not leak.
+int allocate_eval_cache(uint32_t entries) {
+    free_eval_cache();
+    eval_cache = static_cast<EvalCacheEntry *>(table_allocator(sizeof(EvalCacheEntry) * entries));
+    if (eval_cache == nullptr)
+        return 0;
+    eval_cache_entries = entries;
+    clear_eval_cache();
+    return 1;
+}
+
+void clear_eval_cache() {
+    if (eval_cache != nullptr && eval_cache_entries > 0)
+        std::memset(static_cast<void *>(eval_cache), 0,
+                    sizeof(EvalCacheEntry) * eval_cache_entries);
+}
+
+void free_eval_cache() {
+    std::free(eval_cache);
+    eval_cache = nullptr;
+    eval_cache_entries = 0;
 }

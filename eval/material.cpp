@@ -14,11 +14,6 @@ constexpr int PAIR_NO_MINOR_BONUS = 10;
 constexpr int TWO_BISHOPS = 640;
 constexpr int TWO_KNIGHTS = 630;
 
-// 1 when square s holds a piece of this kind and colour.
-static int holds(int s, int kind, int color) {
-    return board_kind[s] == kind && board_color[s] == color;
-}
-
 void bishop_pair(int side, int phase) {
     int other = opponent(side);
     if (piece_count[side][BISHOP] != 2)

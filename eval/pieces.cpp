@@ -172,11 +172,6 @@ static int enemy_king_distance(int s) {
 // 1 on the piece's seventh rank (rank 7 for White, rank 2 for Black).
 static int on_seventh_rank(int t) { return row_of(t) == 1; }
 
-// 1 when board square s holds a piece of this kind and colour.
-static int holds(int s, int kind, int color) {
-    return board_kind[s] == kind && board_color[s] == color;
-}
-
 // 15 on an open file, 10 on a half-open one, 0 when the rook's own pawns share the file.
 static int rook_file_bonus(int s, int color) {
     int index = file_of(s) + 1;

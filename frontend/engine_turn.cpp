@@ -10,13 +10,6 @@
 #include "resources/resources.h"
 #include "search/search.h"
 
-// Depth limit of the engine's searches, in plies, 1..MAX_PLY in play. Written by "sd" (which
-// refuses a depth below 1), back to MAX_PLY by "new" and "st"; the clock commands leave it, and
-// an analysis runs at MAX_PLY and puts the limit back afterwards.
-int max_depth;
-// Budget of the next search in milliseconds; UNLIMITED_TIME_MS for "analyze" and for "sd" without
-// a fixed time per move.
-int move_time_ms;
 // 1 from "st" until "level": the budget is then the fixed time per move, less the margin, and
 // "time" only holds it to the clock it reports.
 int fixed_time_per_move;
@@ -114,20 +107,13 @@ void set_clock(int centiseconds) {
     }
 }
 
-// The square named by a file letter and a rank digit, or NO_SQUARE when they name none.
-static int text_square(char file, char rank) {
-    if (file < 'a' || file > 'h' || rank < '1' || rank > '8')
-        return NO_SQUARE;
-    return (file - 'a') + 8 * (8 - (rank - '0'));
-}
-
 // The legal move of the position that the book text names, or no_move. The book text is a
 // proposal only: it is played only if a generated move matches it and make_move accepts it.
 static Move book_move_of(const char *text) {
     if (std::strlen(text) < 4)
         return no_move;
-    int from = text_square(text[0], text[1]);
-    int to = text_square(text[2], text[3]);
+    int from = square_of_text(text[0], text[1]);
+    int to = square_of_text(text[2], text[3]);
     if (from == NO_SQUARE || to == NO_SQUARE)
         return no_move;
     int type = special_move_type(from, to, text);
@@ -140,8 +126,6 @@ static Move book_move_of(const char *text) {
     unmake_move();
     return m;
 }
-
-static bool is_no_move(const Move &m) { return m.from == 0 && m.to == 0; }
 
 Move choose_move(int depth_limit) {
     search_ply = 0;

@@ -7,21 +7,15 @@
 constexpr const char *ENGINE_ID = "Quillet v2.73";
 constexpr const char *ENGINE_DATE = "13/11/2006";
 
-// Budget standing for "no time limit", about 9.3 hours.
-constexpr int UNLIMITED_TIME_MS = 33554432;
 constexpr int PROTOCOL_LINE_SIZE = 256;
 
 // ---- Game flags ----
-// 1 once a result line has been printed; cleared by new_game.
 extern int game_over;
-// "hard" sets it, "easy" clears it.
 extern int ponder_enabled;
-// 1 after the engine has played a move, until "new" or a ponder search.
 extern int engine_just_moved;
 
 // ---- Time control (frontend/engine_turn.cpp) ----
-extern int max_depth;
-extern int move_time_ms;
+// The commands below also write the search's max_depth and move_time_ms.
 extern int moves_per_period;
 extern int level_moves;
 extern int increment_ms;
@@ -38,16 +32,32 @@ Move choose_move(int depth_limit);
 void engine_turn();
 
 // ---- Move text and game end (frontend/move_text.cpp) ----
-const char *move_to_text(int from, int to, int type);
 void print_move(int from, int to, int type);
 void parse_user_move(const char *word);
 void check_game_end(const Move *list, int count);
-// Plays the first generated move of the side to move with these squares and type that
-// make_move accepts; 1 when one was played, 0 when none (the position unchanged).
+// play_generated_move for a move of the game: search_ply from 0.
 int play_matching_move(int from, int to, int type);
 // check_game_end on the moves of the side to move.
 void announce_game_end();
 int insufficient_material();
+
+// ---- The tables (frontend/tables.cpp) ----
+// Allocates both tables at hash_size_mb() and eval_cache_size_mb(). A table that cannot be
+// allocated at its size gets the largest halved size down to 1 megabyte that can, with notes
+// saying so; only when even 1 megabyte fails does the process end, with a note and status 1.
+void allocate_tables();
+// Empties both tables (no entry of an earlier game is found in a new one).
+void clear_tables();
+void free_tables();
+
+// ---- New game and set-up (frontend/game.cpp) ----
+// new_game, then max_depth back to MAX_PLY, game_over 0, from_start_position 1 and both tables
+// emptied.
+void start_new_game();
+// load_fen (or load_fen_record) and, when it accepts the text, from_start_position 0 and both
+// tables emptied. Returns 1, or 0 for a refused text, with nothing changed.
+int set_up_position(const char *text);
+int set_up_position_record(const char *fen);
 
 // ---- Command loop (frontend/protocol.cpp) ----
 void command_loop();

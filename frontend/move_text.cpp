@@ -2,34 +2,16 @@
 // the board with its result line.
 #include <cstdio>
 
-#include "eval/eval.h"
 #include "frontend/frontend.h"
 
-// 1 once check_game_end has printed a result line; 0 from start-up and after new_game. The
-// command loop stops the engine playing while it is set.
+// 1 once check_game_end has printed a result line; 0 from start-up and after "new"
+// (start_new_game). The command loop stops the engine playing while it is set.
 int game_over;
 
-// The text move_to_text hands out: four square characters, a promotion letter, the end.
-// Overwritten by every call.
-static char move_text[6];
-
-static char file_letter(int square) { return static_cast<char>('a' + file_of(square)); }
-static int rank_number(int square) { return 8 - row_of(square); }
-
-const char *move_to_text(int from, int to, int type) {
-    move_text[0] = file_letter(from);
-    move_text[1] = static_cast<char>('0' + rank_number(from));
-    move_text[2] = file_letter(to);
-    move_text[3] = static_cast<char>('0' + rank_number(to));
-    char letter = promotion_letter(type);
-    move_text[4] = letter == ' ' ? '\0' : letter;
-    move_text[5] = '\0';
-    return move_text;
-}
-
 void print_move(int from, int to, int type) {
-    std::printf("move %c%d%c%d%c\n", file_letter(from), rank_number(from), file_letter(to),
-                rank_number(to), promotion_letter(type));
+    char text[MOVE_TEXT_SIZE];
+    write_move_text(text, from, to, type, 1);
+    std::printf("move %s\n", text);
 }
 
 static int is_file_letter(char c) { return c >= 'a' && c <= 'h'; }
@@ -67,8 +49,8 @@ void parse_user_move(const char *word) {
         std::printf("Illegal move: %s\n", word);
         return;
     }
-    int from = (word[0] - 'a') + 8 * (8 - (word[1] - '0'));
-    int to = (word[2] - 'a') + 8 * (8 - (word[3] - '0'));
+    int from = square_of_text(word[0], word[1]);
+    int to = square_of_text(word[2], word[3]);
     // 3. requested type: only a pawn reaching the last rank reads the fifth character
     int type = MOVE_NORMAL;
     if (board_kind[from] == PAWN && (to < 8 || to > 55))
@@ -86,14 +68,7 @@ void parse_user_move(const char *word) {
 
 int play_matching_move(int from, int to, int type) {
     search_ply = 0;
-    MoveList list;
-    int count = generate_moves(side_to_move, list);
-    for (int i = 0; i < count; i++) {
-        const Move &m = list[i];
-        if (m.from == from && m.to == to && m.type == type && make_move(m))
-            return 1;
-    }
-    return 0;
+    return play_generated_move(from, to, type);
 }
 
 void announce_game_end() {

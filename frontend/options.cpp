@@ -96,7 +96,6 @@ int cmd_option(const char *, const char *args) {
         int taken = apply_setting(option.key, value, place);
         if (taken && option.kind == OPTION_SIZE) {
             allocate_tables();
-            clear_tables();
         } else if (taken && option.kind == OPTION_PATH) {
             reload_bitbases();
         }

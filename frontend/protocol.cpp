@@ -15,7 +15,7 @@ int ponder_enabled;
 // 1 from the engine's move until the ponder search after it has run, or until "new".
 int engine_just_moved;
 // 1 from "analyze" until "exit": the loop keeps an analysis search running between lines.
-int analyzing;
+static int analyzing;
 // While analysing: 1 when the analysis must be started (again) before the next line is read.
 static int analysis_restart;
 // While analysing: 1 when the last analysis search was cut short by a waiting line (rather than
@@ -145,7 +145,7 @@ static int cmd_rejected(const char *, const char *) {
 }
 
 static int cmd_new(const char *, const char *) {
-    new_game();
+    start_new_game();
     engine_just_moved = 0;
     close_book();
     open_book();
@@ -258,7 +258,7 @@ static int cmd_setboard(const char *, const char *args) {
     char fen[FEN_TEXT_SIZE];
     std::snprintf(fen, sizeof fen, "%s%s%s%s", field[0], field[1], field[2], field[3]);
     int in_force_mode = engine_side == EMPTY;
-    if (!load_fen(fen)) {
+    if (!set_up_position(fen)) {
         std::printf("tellusererror Illegal position\n");
         return 1;
     }
@@ -272,31 +272,24 @@ static int cmd_setboard(const char *, const char *args) {
 static int cmd_hint(const char *, const char *) {
     search_ply = 0;
     const Move m = hint_move();
-    if (m.from == 0 && m.to == 0)
+    if (is_no_move(m))
         return 1;
-    std::printf("Hint: %c%d%c%d%c\n", 'a' + file_of(m.from), 8 - row_of(m.from),
-                'a' + file_of(m.to), 8 - row_of(m.to), promotion_letter(m.type));
+    char text[MOVE_TEXT_SIZE];
+    write_move_text(text, m.from, m.to, m.type, 1);
+    std::printf("Hint: %s\n", text);
     return 1;
-}
-
-// Outside a search search_ply is a leftover that may stand at 0 already; a take-back starts it
-// from 1 so that it never goes below 0, where the tables indexed by ply would be read out of
-// range.
-static void take_back() {
-    search_ply = 1;
-    unmake_move();
 }
 
 static int cmd_undo(const char *, const char *) {
     if (history_count > 0)
-        take_back();
+        unmake_move();
     return 1;
 }
 
 static int cmd_remove(const char *, const char *) {
     if (history_count >= 2) {
-        take_back();
-        take_back();
+        unmake_move();
+        unmake_move();
     }
     return 1;
 }
@@ -344,9 +337,9 @@ static void run_analysis() {
     max_depth = MAX_PLY;
     analysis_root_moves = count_legal_moves();
     search_stopped = 0;
-    status_requests_in_search = 1;
+    waiting_input_handler = take_status_requests;
     choose_move(MAX_PLY);
-    status_requests_in_search = 0;
+    waiting_input_handler = nullptr;
     analysis_interrupted = search_stopped;
     analysis_restart = 0;
     max_depth = game_depth;
@@ -357,7 +350,7 @@ static void run_analysis() {
 // being searched, the root moves still to search (not tracked: 0) and the number of legal root
 // moves.
 static void print_status_line() {
-    uint32_t elapsed = static_cast<uint32_t>(clock_ms()) - static_cast<uint32_t>(search_start_ms);
+    uint32_t elapsed = static_cast<uint32_t>(elapsed_ms_since(search_start_ms));
     std::printf("stat01: %u %" PRId64 " %d 0 %d\n", elapsed / 10, node_count, search_depth,
                 analysis_root_moves);
     std::fflush(stdout);

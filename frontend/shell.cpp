@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "resources/resources.h"
 #include "search/search.h"
@@ -30,13 +31,14 @@ static void print_shell_help() {
 }
 
 // Until the protocol's "new" or "setboard" the board holds the initial position, set up without
-// touching the game settings, so that a move or search before "new" finds a consistent board
-// with both kings instead of the all-zero arrays.
+// touching the game settings (the tables are empty from their allocation), so that a move or
+// search before "new" finds a consistent board with both kings instead of the all-zero arrays.
 static void set_up_first_board() { load_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRwKQkq-"); }
 
 int run_engine() {
     print_banner();
     read_config();
+    allocate_tables();
     init_keys();
     set_up_first_board();
     engine_side = EMPTY;
@@ -59,6 +61,7 @@ int run_engine() {
         if (std::strcmp(word, "xboard") == 0) {
             notes_as_comments = 1;
             command_loop();
+            free_tables();
             close_book();
             return 0;
         }

@@ -42,16 +42,10 @@ static bool book_has(const std::string &book, const std::string &game, const cha
     return false;
 }
 
-static int text_square(char file, char rank) {
-    if (file < 'a' || file > 'h' || rank < '1' || rank > '8')
-        return NO_SQUARE;
-    return (file - 'a') + 8 * (8 - (rank - '0'));
-}
-
 // Plays the move a book text names; 0 when it names none of the position.
 static int play_text(const char *text) {
-    int from = text_square(text[0], text[1]);
-    int to = text_square(text[2], text[3]);
+    int from = square_of_text(text[0], text[1]);
+    int to = square_of_text(text[2], text[3]);
     if (from == NO_SQUARE || to == NO_SQUARE)
         return 0;
     int type = special_move_type(from, to, text);

@@ -5,15 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "eval/eval.h"
 #include "fuzz/harness.h"
 #include "resources/resources.h"
-#include "search/search.h"
 
-// Entry counts of the smallest and the largest table the file can ask for (1 and 4095 MB).
-constexpr uint32_t MIN_HASH_ENTRIES = 1048576u / sizeof(HashEntry);
-constexpr uint32_t MAX_HASH_ENTRIES = 4095u * 1048576u / sizeof(HashEntry);
-constexpr uint32_t CACHE_ENTRIES_PER_MB = 1048576u / sizeof(EvalCacheEntry);
+// The sizes in megabytes the tables can be allocated with.
+constexpr int MIN_TABLE_MB = 1;
+constexpr int MAX_TABLE_MB = 4095;
 
 static std::string name_fault(const char *what, const char *value) {
     size_t length = strnlen(value, TEXT_SETTING_SIZE);
@@ -28,11 +25,10 @@ static std::string name_fault(const char *what, const char *value) {
 std::string check_config_input(const uint8_t *data, size_t size) {
     prepare_engine();
     QuietOutput quiet;
-    uint32_t saved_hash = hash_entries;
-    uint32_t saved_cache = eval_cache_entries;
+    int saved_hash_mb = hash_size_mb();
+    int saved_cache_mb = eval_cache_size_mb();
     book_white_name[0] = book_black_name[0] = bitbase_path[0] = '\0';
-    hash_entries = 16 * 1048576u / sizeof(HashEntry);
-    eval_cache_entries = 2 * CACHE_ENTRIES_PER_MB;
+    set_table_sizes_mb(DEFAULT_HASH_MB, DEFAULT_ECACHE_MB);
     FILE *file = std::tmpfile();
     if (file == nullptr)
         return "no temporary file";
@@ -42,16 +38,12 @@ std::string check_config_input(const uint8_t *data, size_t size) {
     std::fclose(file);
 
     std::string fault;
-    uint32_t mb = 0;
-    for (mb = 1; mb <= 4095 && mb * 1048576u / sizeof(HashEntry) != hash_entries; mb++) {
-    }
-    if (hash_entries < MIN_HASH_ENTRIES || hash_entries > MAX_HASH_ENTRIES || mb > 4095)
-        fault = "hash entries " + std::to_string(hash_entries) + " from no size in megabytes";
-    else if (eval_cache_entries % CACHE_ENTRIES_PER_MB != 0 ||
-             eval_cache_entries / CACHE_ENTRIES_PER_MB < 1 ||
-             eval_cache_entries / CACHE_ENTRIES_PER_MB > 4095)
-        fault =
-            "cache entries " + std::to_string(eval_cache_entries) + " from no size in megabytes";
+    int hash_mb = hash_size_mb();
+    int cache_mb = eval_cache_size_mb();
+    if (hash_mb < MIN_TABLE_MB || hash_mb > MAX_TABLE_MB)
+        fault = "hash size " + std::to_string(hash_mb) + " Mb outside the sizes a table can have";
+    else if (cache_mb < MIN_TABLE_MB || cache_mb > MAX_TABLE_MB)
+        fault = "cache size " + std::to_string(cache_mb) + " Mb outside the sizes a table can have";
     if (fault.empty())
         fault = name_fault("bookwhite", book_white_name);
     if (fault.empty())
@@ -59,8 +51,7 @@ std::string check_config_input(const uint8_t *data, size_t size) {
     if (fault.empty())
         fault = name_fault("path", bitbase_path);
     // The sizes of the engine's own small tables, which the file did not allocate.
-    hash_entries = saved_hash;
-    eval_cache_entries = saved_cache;
+    set_table_sizes_mb(saved_hash_mb, saved_cache_mb);
     book_white_name[0] = book_black_name[0] = bitbase_path[0] = '\0';
     return fault;
 }

@@ -24,9 +24,8 @@ void prepare_engine() {
         return;
     prepared = true;
     init_keys();
-    hash_entries = CHECK_HASH_ENTRIES;
-    eval_cache_entries = CHECK_EVAL_CACHE_ENTRIES;
-    allocate_tables();
+    if (!allocate_hash_table(CHECK_HASH_ENTRIES) || !allocate_eval_cache(CHECK_EVAL_CACHE_ENTRIES))
+        std::abort();
     new_game();
     const char *tmp = std::getenv("TMPDIR");
     std::string pattern =

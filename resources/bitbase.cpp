@@ -38,7 +38,7 @@ static constexpr int BLACK_CODE_OFFSET = 6;
 
 // The library counts squares from a1 = 0 up to h8 = 63: the engine's square with its rows
 // turned over.
-static int library_square(int square) { return square ^ 56; }
+static int library_square(int square) { return mirror(square); }
 
 template <typename Function> static Function as_function(void *address) {
     Function function;

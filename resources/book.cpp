@@ -8,30 +8,25 @@
 #include <ctime>
 
 #include "board/board.h"
-#include "frontend/frontend.h"
 
 // The book file opened by open_book for the engine's colour, or nullptr (none open, or the
 // file could not be opened).
 FILE *book_file;
-// 1 only in a game begun from the initial position with "new": written by new_game (1) and
-// load_fen (0). The book is consulted only while it is 1.
+// 1 only in a game begun from the initial position with "new": written by the front end's
+// start_new_game (1) and set-ups (0). The book is consulted only while it is 1.
 int from_start_position;
-// The draw behind every random choice of the book.
+// Gives the number r that picks choice r mod n among the book's n choices, for every random
+// choice of the book. By default it seeds the standard generator with the time in seconds and
+// draws once; tests put their own here.
 int (*book_draw)() = book_seeded_draw;
 
-// The game is spelled for at most this many half-moves; from then on the book is not used.
-static constexpr int BOOK_MAX_HISTORY = 32;
 // Longest spelled move (promotions carry a fifth letter) and the game text it bounds.
 static constexpr int MOVE_TEXT_MAX = 5;
 static constexpr int GAME_TEXT_SIZE = (BOOK_MAX_HISTORY - 1) * MOVE_TEXT_MAX + 1;
-// A book line is read in pieces of at most this many characters plus the end mark.
-static constexpr int BOOK_LINE_SIZE = 256;
 // The candidate moves of one probe, four characters each, run together with one end mark.
 static constexpr int CANDIDATE_TEXT_SIZE = 20000;
 static constexpr int BOOK_MOVE_LENGTH = 4;
 static constexpr int MAX_CANDIDATES = (CANDIDATE_TEXT_SIZE - 1) / BOOK_MOVE_LENGTH;
-
-static const char *const FIRST_MOVES[4] = {"e2e4", "d2d4", "c2c4", "g1f3"};
 
 // The move text book_probe gives; it holds until the next probe.
 static char book_move[BOOK_MOVE_LENGTH + 1];
@@ -118,7 +113,8 @@ const char *book_probe() {
     char game[GAME_TEXT_SIZE];
     spell_game(game);
     if (history_count == 0) {
-        std::memcpy(book_move, FIRST_MOVES[pick_index(book_draw(), 4)], sizeof book_move);
+        std::memcpy(book_move, BOOK_FIRST_MOVES[pick_index(book_draw(), BOOK_FIRST_MOVE_COUNT)],
+                    sizeof book_move);
         return book_move;
     }
     int count = collect_candidates(game);
@@ -164,7 +160,7 @@ void print_book_moves() {
         return;
     }
     if (history_count == 0) {
-        for (const char *move : FIRST_MOVES)
+        for (const char *move : BOOK_FIRST_MOVES)
             std::printf(" %s 25%% (1 of 4 first moves)\n", move);
         std::printf("\n");
         return;

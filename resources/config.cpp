@@ -1,6 +1,5 @@
 // The configuration file quillet.ini: book names, table sizes and the bitbase directory, read
-// once at start-up; the same settings as the front end's options change them later; and the
-// allocation of the transposition table and evaluation cache.
+// once at start-up; the same settings as the front end's options change them later.
 #include "resources/resources.h"
 
 #include <cctype>
@@ -9,9 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include "eval/eval.h"
-#include "search/search.h"
 
 // Book file for the games the engine plays as White; a single word, empty when none is set.
 // Written by read_config and the front end's options.
@@ -32,19 +28,13 @@ void *(*table_allocator)(size_t bytes) = std::malloc;
 // above it the byte count overflows the 32-bit entry arithmetic.
 constexpr long MIN_TABLE_MB = 1;
 constexpr long MAX_TABLE_MB = 4095;
-// Sizes in megabytes when the file is missing or has no line for the table.
-constexpr int DEFAULT_HASH_MB = 16;
-constexpr int DEFAULT_ECACHE_MB = 2;
 // Lines of the file are read in pieces of at most this many characters.
 constexpr int CONFIG_LINE_SIZE = 256;
 // Room for the place a message names ("quillet.ini line 12", "option Hash").
 constexpr int PLACE_SIZE = 64;
 
-static_assert(sizeof(HashEntry) == 40, "the hash size arithmetic assumes 40-byte entries");
-static_assert(sizeof(EvalCacheEntry) == 16, "the cache size arithmetic assumes 16-byte entries");
-
-// The sizes in megabytes the tables are meant to have (read or default) and, after
-// allocate_tables, the sizes they have. 1..4095.
+// The sizes in megabytes the tables are meant to have (read or default) and, once the front end
+// has allocated them, the sizes they have. 1..4095.
 static int hash_mb = DEFAULT_HASH_MB;
 static int eval_cache_mb = DEFAULT_ECACHE_MB;
 
@@ -64,13 +54,17 @@ void print_note(const char *format, ...) {
 int hash_size_mb() { return hash_mb; }
 int eval_cache_size_mb() { return eval_cache_mb; }
 
-// Entries of a table of mb megabytes (1..4095), in unsigned 32-bit arithmetic as the sizes are
-// documented; no product in that range wraps.
-static uint32_t hash_entries_for(int mb) {
-    return static_cast<uint32_t>(mb) * 1048576u / static_cast<uint32_t>(sizeof(HashEntry));
+void set_table_sizes_mb(int hash, int eval_cache) {
+    hash_mb = hash;
+    eval_cache_mb = eval_cache;
 }
-static uint32_t eval_cache_entries_for(int mb) {
-    return static_cast<uint32_t>(mb) * 1048576u / static_cast<uint32_t>(sizeof(EvalCacheEntry));
+
+// In unsigned 32-bit arithmetic as the sizes are documented; no product in 1..4095 wraps.
+uint32_t hash_entries_for(int mb) {
+    return static_cast<uint32_t>(mb) * 1048576u / HASH_ENTRY_BYTES;
+}
+uint32_t eval_cache_entries_for(int mb) {
+    return static_cast<uint32_t>(mb) * 1048576u / EVAL_CACHE_ENTRY_BYTES;
 }
 
 // The size in megabytes that follows the key, read like "%d" (leading blanks skipped, the
@@ -87,11 +81,10 @@ static int parse_size(const char *value) {
 
 static int text_length(const char *text) { return static_cast<int>(std::strcspn(text, "\r\n")); }
 
-// Reads a size line into *entries and *mb, or keeps the earlier values and says why. A line of
-// the file is named as the file's own message has it; an option by its place.
+// Reads a size line into *mb, or keeps the earlier value and says why. A line of the file is
+// named as the file's own message has it; an option by its place.
 static int read_size(const char *line, const char *value, const char *place, int in_file,
-                     const char *size_format, int *mb, uint32_t *entries,
-                     uint32_t (*entries_for)(int)) {
+                     const char *size_format, int *mb) {
     int size = parse_size(value);
     if (size == 0) {
         if (in_file)
@@ -104,7 +97,6 @@ static int read_size(const char *line, const char *value, const char *place, int
     }
     print_note(size_format, size);
     *mb = size;
-    *entries = entries_for(size);
     return 1;
 }
 
@@ -232,11 +224,9 @@ static int read_setting_line(const char *line, const char *place, int in_file) {
     else if (is_key("bookblack"))
         std::sscanf(value, "%255s", book_black_name);
     else if (is_key("hash"))
-        return read_size(line, value, place, in_file, "Table hash size %d Mb.", &hash_mb,
-                         &hash_entries, hash_entries_for);
+        return read_size(line, value, place, in_file, "Table hash size %d Mb.", &hash_mb);
     else if (is_key("ecache"))
-        return read_size(line, value, place, in_file, "Eval cache size %d Mb.", &eval_cache_mb,
-                         &eval_cache_entries, eval_cache_entries_for);
+        return read_size(line, value, place, in_file, "Eval cache size %d Mb.", &eval_cache_mb);
     else if (is_key("path"))
         read_path(value, place);
     else if (key_length > 0)
@@ -255,20 +245,16 @@ int apply_setting(const char *key, const char *value, const char *place) {
 void read_config() {
     hash_mb = DEFAULT_HASH_MB;
     eval_cache_mb = DEFAULT_ECACHE_MB;
-    hash_entries = hash_entries_for(DEFAULT_HASH_MB);
-    eval_cache_entries = eval_cache_entries_for(DEFAULT_ECACHE_MB);
     FILE *file = std::fopen("quillet.ini", "r");
     if (file == nullptr) {
         std::printf("Ini file quillet.ini no found.\n");
         std::printf("Quillet play without own opening book.\n");
         std::printf("Table hash size %d Mb.\n", DEFAULT_HASH_MB);
         std::printf("Eval cache size %d Mb.\n", DEFAULT_ECACHE_MB);
-        allocate_tables();
         return;
     }
     std::printf("Ini file quillet.ini found.\n");
     read_config_lines(file);
-    allocate_tables();
     std::fclose(file);
 }
 
@@ -287,50 +273,4 @@ void read_config_lines(FILE *file) {
         }
         continuation = std::strchr(line, '\n') == nullptr;
     }
-}
-
-// Allocates *block with *entries entries of entry_size bytes. When that fails, it says so and
-// goes on with the largest of the halved sizes down to 1 megabyte that can be allocated,
-// setting *entries and *mb to it; when even 1 megabyte fails it ends the process with status 1.
-template <typename Entry>
-static void allocate_table(Entry **block, uint32_t *entries, int *mb, const char *name,
-                           uint32_t (*entries_for)(int)) {
-    *block = static_cast<Entry *>(table_allocator(static_cast<size_t>(*entries) * sizeof(Entry)));
-    if (*block != nullptr)
-        return;
-    print_note("Cannot allocate the %s of %d Mb.", name, *mb);
-    for (int size = *mb / 2; size >= 1; size /= 2) {
-        *block = static_cast<Entry *>(
-            table_allocator(static_cast<size_t>(entries_for(size)) * sizeof(Entry)));
-        if (*block != nullptr) {
-            *mb = size;
-            *entries = entries_for(size);
-            print_note("The %s has %d Mb instead, the largest size that could be allocated.", name,
-                       size);
-            return;
-        }
-    }
-    print_note("Cannot allocate the %s even with 1 Mb: Quillet stops.", name);
-    std::fflush(stdout);
-    std::exit(1);
-}
-
-// Blocks of an earlier call are released first, so a second call does not leak.
-void allocate_tables() {
-    std::free(hash_table);
-    std::free(eval_cache);
-    hash_table = nullptr;
-    eval_cache = nullptr;
-    allocate_table(&hash_table, &hash_entries, &hash_mb, "hash table", hash_entries_for);
-    allocate_table(&eval_cache, &eval_cache_entries, &eval_cache_mb, "eval cache",
-                   eval_cache_entries_for);
-}
-
-void free_tables() {
-    std::free(hash_table);
-    std::free(eval_cache);
-    hash_table = nullptr;
-    eval_cache = nullptr;
-    hash_entries = 0;
-    eval_cache_entries = 0;
 }

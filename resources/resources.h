@@ -2,44 +2,59 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 constexpr int TEXT_SETTING_SIZE = 256;
 
 // ---- Configuration (resources/config.cpp) ----
-// Book file names and the bitbase directory (with its trailing separator); empty by default.
 extern char book_white_name[TEXT_SETTING_SIZE];
 extern char book_black_name[TEXT_SETTING_SIZE];
 extern char bitbase_path[TEXT_SETTING_SIZE];
+// Sizes in megabytes when the file is missing or has no line for the table.
+constexpr int DEFAULT_HASH_MB = 16;
+constexpr int DEFAULT_ECACHE_MB = 2;
+// Bytes of one entry of the transposition table and of the evaluation cache; the tables assert
+// that their records have these sizes.
+constexpr uint32_t HASH_ENTRY_BYTES = 40;
+constexpr uint32_t EVAL_CACHE_ENTRY_BYTES = 16;
+// Entries of a table of mb megabytes (1..4095).
+uint32_t hash_entries_for(int mb);
+uint32_t eval_cache_entries_for(int mb);
+// Reads quillet.ini from the working directory, printing a line for each setting; the table
+// sizes it sets (the defaults where it sets none) are for the front end to allocate.
 void read_config();
-// Allocates both tables with the current entry counts. A table that cannot be allocated at its
-// size gets the largest halved size down to 1 megabyte that can, with notes saying so; only
-// when even 1 megabyte fails does the process end, with a note and status 1.
 // The settings of an open configuration file, read from where it stands to its end, with the
-// size lines read_config prints; allocates nothing.
+// size lines read_config prints.
 void read_config_lines(FILE *file);
-void allocate_tables();
-void free_tables();
-// The sizes in megabytes of the two tables: as read, or as allocate_tables could take them.
+// The sizes in megabytes of the two tables: as read or set by an option, or as the allocation
+// could take them.
 int hash_size_mb();
 int eval_cache_size_mb();
+// Records the sizes the allocation took when memory was short.
+void set_table_sizes_mb(int hash_mb, int eval_cache_mb);
 // Applies the setting of one key ("hash", "path", ...) with its value, as that line of
 // quillet.ini would; place names the source in messages ("option Hash"). 1 when a value was
-// taken. Sizes take effect at the next allocate_tables, book names at the next open_book.
+// taken. Sizes take effect at the next allocation of the tables, book names at the next
+// open_book.
 int apply_setting(const char *key, const char *value, const char *place);
-// 1 once the protocol runs: notes then go out as comment lines starting with "# ", which the
-// front end keeps in its log.
 extern int notes_as_comments;
 // One informational line, a comment line when notes_as_comments is 1.
 void print_note(const char *format, ...) __attribute__((format(printf, 1, 2)));
-// Where the tables come from (std::malloc); tests put a failing allocator here.
 extern void *(*table_allocator)(size_t bytes);
 
 // ---- Opening book (resources/book.cpp) ----
+// The game is spelled for at most this many half-moves; from then on the book is not used.
+constexpr int BOOK_MAX_HISTORY = 32;
+// A book line is read in pieces of at most this many characters plus the end mark; only the
+// first piece of a line is matched against the game.
+constexpr int BOOK_LINE_SIZE = 256;
+// As White from the initial position the engine picks one of these first moves itself.
+constexpr int BOOK_FIRST_MOVE_COUNT = 4;
+constexpr const char *BOOK_FIRST_MOVES[BOOK_FIRST_MOVE_COUNT] = {"e2e4", "d2d4", "c2c4", "g1f3"};
 // The text book_probe gives when the book has nothing.
 constexpr const char *NO_BOOK_MOVE = "0";
 extern FILE *book_file;
-// 1 only in a game begun from the initial position by new_game.
 extern int from_start_position;
 void open_book();
 void close_book();
@@ -47,8 +62,6 @@ const char *book_probe();
 // Answers the front end's "bk": the book moves of the current position with their shares, one
 // line each beginning with a blank, then an empty line; " no book moves" when there are none.
 void print_book_moves();
-// Gives the number r that picks choice r mod n among the book's n choices. By default it seeds
-// the standard generator with the time in seconds and draws once; tests put their own here.
 extern int (*book_draw)();
 // The default book_draw.
 int book_seeded_draw();

@@ -23,16 +23,6 @@ constexpr int IID_MIN_DEPTH = 4;
 // quiet moves with a high history count) are never reduced.
 constexpr int LMR_SCORE_LIMIT = 9830;
 
-static int node(int family, int alpha, int beta, int depth, int allow_null) {
-    if (family == PONDER_SEARCH)
-        return ponder_alpha_beta(alpha, beta, depth, allow_null);
-    return alpha_beta(alpha, beta, depth, allow_null);
-}
-
-static int stop_flag(int family) {
-    return family == PONDER_SEARCH ? ponder_stopped : search_stopped;
-}
-
 // Extension for the move just made when it captured a piece into a pure pawn ending; 0 for
 // every other move. The game search looks two plies further after a rook or queen goes.
 static int capture_extension(int family) {
@@ -61,6 +51,7 @@ static NullMoveUndo make_null_move() {
     side_to_move = opponent(side_to_move);
     search_ply += 1;
     compute_key();
+    BOARD_CHECK();
     return undo;
 }
 
@@ -70,6 +61,7 @@ static void unmake_null_move(const NullMoveUndo &undo) {
     side_to_move = opponent(side_to_move);
     fifty_count -= 1;
     ep_square = undo.ep;
+    BOARD_CHECK();
 }
 
 // Remaining depth of the null-move search below a node of the given depth.
@@ -87,8 +79,7 @@ static int null_move_search_depth(int depth) {
 
 int full_width_node(int family, int alpha, int beta, int depth, int allow_null) {
     // 1. stop test
-    int must_stop = family == PONDER_SEARCH ? ponder_stop_test() : search_stop_test();
-    if (must_stop)
+    if (family_stop_test(family))
         return 0;
 
     // 2. ply limit
@@ -101,9 +92,7 @@ int full_width_node(int family, int alpha, int beta, int depth, int allow_null) 
 
     // 4. horizon: a node in check is searched in full at any depth
     if (depth <= 0 && !checked) {
-        if (family == PONDER_SEARCH)
-            return ponder_quiescence(alpha, beta);
-        return quiescence(alpha, beta);
+        return capture_node(family, alpha, beta);
     }
 
     // 5. repetition: the third occurrence is a draw; the root is never scored as one
@@ -138,16 +127,13 @@ int full_width_node(int family, int alpha, int beta, int depth, int allow_null) 
         int reduced = null_move_search_depth(depth);
         null_move_depth = reduced;
         NullMoveUndo undo = make_null_move();
-        int v = -node(family, -beta, -beta + 1, reduced, 0);
+        int v = -full_width_node(family, -beta, -beta + 1, reduced, 0);
         unmake_null_move(undo);
         if (v >= beta) {
             if (depth < NULL_VERIFY_DEPTH || piece_material[side_to_move] > NULL_TRUST_MATERIAL)
                 return beta;
             null_move_depth = depth - NULL_VERIFY_REDUCTION;
-            int verified =
-                family == PONDER_SEARCH
-                    ? ponder_verification_search(alpha, beta, depth - NULL_VERIFY_REDUCTION)
-                    : verification_search(alpha, beta, depth - NULL_VERIFY_REDUCTION);
+            int verified = verification_node(family, alpha, beta, depth - NULL_VERIFY_REDUCTION);
             if (verified >= beta)
                 return beta;
         }
@@ -155,12 +141,11 @@ int full_width_node(int family, int alpha, int beta, int depth, int allow_null) 
 
     // 9. internal iterative deepening, for a node without a hash move where no null move was
     // allowed
-    if (search_ply > 0 && hash_move.from == 0 && hash_move.to == 0 && !null_allowed &&
-        depth > IID_MIN_DEPTH) {
+    if (search_ply > 0 && is_no_move(hash_move) && !null_allowed && depth > IID_MIN_DEPTH) {
         int shallow = depth / 2 < depth - 2 ? depth / 2 : depth - 2;
-        int v = node(family, alpha, beta, shallow, 1);
+        int v = full_width_node(family, alpha, beta, shallow, 1);
         if (v <= alpha)
-            node(family, -MATE, beta, shallow, 1);
+            full_width_node(family, -MATE, beta, shallow, 1);
         hash_move = pv_table[search_ply][search_ply];
     }
 
@@ -192,25 +177,25 @@ int full_width_node(int family, int alpha, int beta, int depth, int allow_null) 
         int v;
         if (legal == 1) {
             // 11.3 first move: full window
-            v = -node(family, -beta, -alpha, depth - 1 + ext, 1);
+            v = -full_width_node(family, -beta, -alpha, depth - 1 + ext, 1);
         } else {
             // 11.4.1 late-move reduction of a quiet, late, low-ordered move
             if (legal >= 4 && depth >= 2 && ext == 0 && !in_check(side_to_move) && !on_pv &&
                 m.score < LMR_SCORE_LIMIT)
-                v = -node(family, -alpha - 1, -alpha, depth - 2, 1);
+                v = -full_width_node(family, -alpha - 1, -alpha, depth - 2, 1);
             else
                 v = alpha + 1;
             // 11.4.2 null window at full depth, then the full window if it lands inside
             if (v > alpha) {
-                v = -node(family, -alpha - 1, -alpha, depth - 1 + ext, 1);
+                v = -full_width_node(family, -alpha - 1, -alpha, depth - 1 + ext, 1);
                 if (v > alpha && v < beta)
-                    v = -node(family, -beta, -alpha, depth - 1 + ext, 1);
+                    v = -full_width_node(family, -beta, -alpha, depth - 1 + ext, 1);
             }
         }
 
         // 11.5 take back; a stopped search unwinds
         unmake_move();
-        if (stop_flag(family))
+        if (family_stopped(family))
             return 0;
 
         // 11.6 new best
@@ -275,7 +260,7 @@ int verification_node(int family, int alpha, int beta, int depth) {
         Move m = moves[i];
         if (!make_move(m))
             continue;
-        int v = -node(family, -beta, -alpha, depth - 1, 1);
+        int v = -full_width_node(family, -beta, -alpha, depth - 1, 1);
         unmake_move();
         if (v > best) {
             best = v;

@@ -1,6 +1,5 @@
 // Iterative deepening: the root is searched at depth 1, 2, 3, ... inside an aspiration window
 // around the previous iteration's score, and the move kept is the first of the root's line.
-#include "frontend/frontend.h"
 #include "search/search.h"
 
 // Half-width of the window around the last score, and how far a failing side moves past the
@@ -8,21 +7,14 @@
 constexpr int ASPIRATION_WINDOW = 15;
 constexpr int ASPIRATION_WIDENING = 150;
 
+// Depth limit of the engine's searches, in plies, 1..MAX_PLY in play: the deepest iteration and
+// the ply limit of every search. Written by the front end: "sd" (which refuses a depth below 1),
+// back to MAX_PLY by "new" and "st"; the clock commands leave it, and an analysis runs at
+// MAX_PLY and puts the limit back afterwards.
+int max_depth;
 // Written by the deepening loop at the start of every iteration; read by the status report of
 // the analysis mode.
 int search_depth;
-
-int ply_limit() { return max_depth < MAX_PLY ? max_depth : MAX_PLY; }
-
-static int family_root(int family, int alpha, int beta, int depth) {
-    if (family == PONDER_SEARCH)
-        return ponder_alpha_beta(alpha, beta, depth, 1);
-    return alpha_beta(alpha, beta, depth, 1);
-}
-
-static int family_stopped(int family) {
-    return family == PONDER_SEARCH ? ponder_stopped : search_stopped;
-}
 
 Move deepen(int family, int depth_limit) {
     // 3. nothing to search
@@ -40,7 +32,7 @@ Move deepen(int family, int depth_limit) {
         on_pv = 1;
         search_depth = depth;
         // 5.2 search the root
-        int v = family_root(family, alpha, beta, depth);
+        int v = full_width_node(family, alpha, beta, depth, 1);
         // 5.3 the root's line as it stands, whether or not the iteration finished
         Move result = pv_table[0][0];
         // 5.4 stopped: the iteration's score is dropped
@@ -105,7 +97,7 @@ Move search_position(int depth_limit) {
     clear_pv_table();
     clear_ordering_tables();
     Move result = deepen(GAME_SEARCH, depth_limit);
-    if (depth_limit >= 1 && result.from == 0 && result.to == 0)
+    if (depth_limit >= 1 && is_no_move(result))
         result = fallback_root_move();
     return result;
 }

@@ -2,47 +2,11 @@
 // variation and hash-move bonuses and the one-step selection of the next move to try.
 #include "search/search.h"
 
-// [from][to] counters, raised by the node depth when a move scores above alpha. Zeroed at
-// the start of every search; they only grow within a search.
-int history_table[64][64];
-// Per ply: the last two quiet moves that cut off, newest in killer1. Only from and to are read.
-Move killer1[MAX_PLY];
-Move killer2[MAX_PLY];
-// Per ply: the last move that cut off with a mate score.
-Move mate_killer[MAX_PLY];
 // Set while the path being searched follows row 0 of pv_table (the previous iteration's line).
 int on_pv;
 
-constexpr int SCORE_CAPTURE = 1000000;
-constexpr int SCORE_MATE_KILLER = 1500000;
-constexpr int BONUS_KILLER1 = 300000;
-constexpr int BONUS_KILLER1_BACK = 200000;
-constexpr int BONUS_KILLER2 = 100000;
-constexpr int BONUS_KILLER2_BACK = 50000;
 constexpr int BONUS_PV = 10000000;
 constexpr int BONUS_HASH = 20000000;
-
-static bool matches(const Move &m, int from, int to) { return m.from == from && m.to == to; }
-
-int order_score(int from, int to) {
-    if (board_color[to] != EMPTY)
-        return SCORE_CAPTURE + 100 * board_kind[to] - board_kind[from];
-    int ply = search_ply;
-    if (ply < 0 || ply >= MAX_PLY)
-        return history_table[from][to];
-    int score = history_table[from][to];
-    if (matches(mate_killer[ply], from, to))
-        score = SCORE_MATE_KILLER;
-    if (matches(killer1[ply], from, to))
-        score += BONUS_KILLER1;
-    if (ply >= 2 && matches(killer1[ply - 2], from, to))
-        score += BONUS_KILLER1_BACK;
-    if (matches(killer2[ply], from, to))
-        score += BONUS_KILLER2;
-    if (ply >= 2 && matches(killer2[ply - 2], from, to))
-        score += BONUS_KILLER2_BACK;
-    return score;
-}
 
 void clear_ordering_tables() {
     for (auto &row : history_table)
@@ -73,7 +37,7 @@ void boost_pv_move(Move *moves, int count) {
 }
 
 void give_hash_bonus(Move *moves, int count, Move hash_move) {
-    if (hash_move.from == 0 && hash_move.to == 0)
+    if (is_no_move(hash_move))
         return;
     for (int i = 0; i < count; i++) {
         if (same_squares(moves[i], hash_move)) {

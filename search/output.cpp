@@ -41,17 +41,16 @@ void print_thinking(int depth, int score) {
         return;
     if (length > MAX_PLY)
         length = MAX_PLY;
-    // The clock wraps; the difference of two readings is taken modulo 2^32.
-    int elapsed_ms = static_cast<int>(static_cast<uint32_t>(clock_ms()) -
-                                      static_cast<uint32_t>(search_start_ms));
+    int elapsed_ms = elapsed_ms_since(search_start_ms);
     std::printf("%d %d %d %" PRId64, depth, score, elapsed_ms / 10, node_count);
     // A row copied from below after a hash cutoff may hold moves of some other line: the line
     // printed ends before the first move that cannot be played in its place.
     int playable = playable_moves(pv_table[0], length);
     for (int j = 0; j < playable; j++) {
         const Move &m = pv_table[0][j];
-        std::printf(" %c%d%c%d%c", 'a' + file_of(m.from), 8 - row_of(m.from), 'a' + file_of(m.to),
-                    8 - row_of(m.to), promotion_letter(m.type));
+        char text[MOVE_TEXT_SIZE];
+        write_move_text(text, m.from, m.to, m.type, 1);
+        std::printf(" %s", text);
     }
     std::printf("\n");
     std::fflush(stdout);
@@ -60,14 +59,7 @@ void print_thinking(int depth, int score) {
 // 1 when m is a generated move of the side to move (same squares and type) that make_move
 // accepts; it is then played.
 static int play_listed_move(const Move &m) {
-    if (m.from == 0 && m.to == 0)
-        return 0;
-    MoveList moves;
-    int count = generate_moves(side_to_move, moves);
-    for (int i = 0; i < count; i++)
-        if (same_squares(moves[i], m) && moves[i].type == m.type)
-            return make_move(moves[i]);
-    return 0;
+    return !is_no_move(m) && play_generated_move(m.from, m.to, m.type);
 }
 
 int playable_moves(const Move *line, int count) {

@@ -1,6 +1,6 @@
 // Quiescence: at the horizon only captures and queen promotions are searched, from the static
 // evaluation as a stand-pat score, and captures too cheap to lift the score above alpha are
-// skipped. The game and the ponder search share this node; each recurses into its own family.
+// skipped. The game and the ponder search share this node, which recurses into itself.
 #include "eval/eval.h"
 #include "search/search.h"
 
@@ -13,12 +13,6 @@ static const int piece_value[7] = {
 constexpr int PRUNING_MATERIAL = 2500;
 // Margin of the material still to win, on top of the balance, before the node can beat alpha.
 constexpr int DELTA_MARGIN = 100;
-
-static int child(int family, int alpha, int beta) {
-    if (family == PONDER_SEARCH)
-        return ponder_quiescence(alpha, beta);
-    return quiescence(alpha, beta);
-}
 
 int capture_node(int family, int alpha, int beta) {
     // 1. count (no stop test below the full-width nodes)
@@ -72,7 +66,7 @@ int capture_node(int family, int alpha, int beta) {
             continue;
         if (!make_move(m))
             continue;
-        int v = -child(family, -beta, -best);
+        int v = -capture_node(family, -beta, -best);
         unmake_move();
         if (v >= beta)
             return beta;

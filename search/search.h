@@ -8,7 +8,12 @@
 
 constexpr int MATE = 9999;
 constexpr int MATE_THRESHOLD = 9743;
-constexpr int MAX_PLY = 64;
+// Budget standing for "no time limit", about 9.3 hours.
+constexpr int UNLIMITED_TIME_MS = 33554432;
+
+// ---- The search's inputs, written by the front end ----
+extern int max_depth;
+extern int move_time_ms;
 
 // ---- Transposition table (search/tt.cpp) ----
 constexpr int BOUND_UPPER = 1;
@@ -25,11 +30,16 @@ struct HashEntry {
     Move move;
 };
 
-// Heap block of hash_entries entries, allocated once at start-up (resources/config.cpp).
 extern HashEntry *hash_table;
 extern uint32_t hash_entries;
-// Depth of the most recent null-move or verification search; read by hash_probe.
 extern int null_move_depth;
+// Replaces the block by a zero-filled one of entries records from table_allocator. 1, or 0 when
+// the block cannot be had (the table is then missing).
+int allocate_hash_table(uint32_t entries);
+// Zero-fills the block, if there is one.
+void clear_hash_table();
+// Releases the block; the table is then missing (null, 0 entries).
+void free_hash_table();
 
 struct ProbeResult {
     int code;       // BOUND_*, PROBE_MISS or PROBE_AVOID_NULL
@@ -42,14 +52,10 @@ void hash_store(int score, int alpha, int beta, int depth, Move move);
 int hash_slot_depth();
 
 // ---- Move ordering (search/ordering.cpp) ----
-extern int history_table[64][64];
-extern Move killer1[MAX_PLY];
-extern Move killer2[MAX_PLY];
-extern Move mate_killer[MAX_PLY];
-// Set while the current path follows the previous iteration's principal variation.
+// history_table, killer1, killer2, mate_killer and order_score: board/board.h, since the
+// generators score every move as they write it.
 extern int on_pv;
 
-int order_score(int from, int to);
 void clear_ordering_tables();
 void boost_pv_move(Move *moves, int count);
 void give_hash_bonus(Move *moves, int count, Move hash_move);
@@ -74,20 +80,26 @@ int playable_moves(const Move *line, int count);
 // followed that line from its root and the move can be played here; no_move otherwise.
 Move hint_move();
 
-// ---- Clock and input (search/clock.cpp) ----
+// ---- Clock and stop tests (search/clock.cpp) ----
 extern int search_start_ms;
 extern int search_deadline_ms;
 extern int search_stopped;
 extern int ponder_stopped;
 extern int64_t node_count;
-// 1 while searches test input and clock every 1024 nodes; the bench switches it off.
 extern int search_checks_enabled;
+extern int (*waiting_input_handler)();
 int clock_ms();
+// Milliseconds from the clock_ms() reading start_ms until now, correct across a wrap of the
+// clock.
+int elapsed_ms_since(int start_ms);
+// Game-search stop test at node entry; 1 when the node must return.
+int search_stop_test();
+int ponder_stop_test();
+
+// ---- Input (search/input.cpp) ----
 // Nonzero when a line is waiting: in the engine's own input buffer or on standard input.
 // A closed or failed input counts as waiting. Never blocks, never consumes input.
 int input_available();
-// 1 while the analysis search answers status requests in its input check (set by the front end).
-extern int status_requests_in_search;
 // The unread input, after reading without waiting what standard input holds now: *text is its
 // first byte and *length its length, valid until the next read. Returns 0 when input has ended
 // or failed, or holds more than could be read without waiting; 1 when the bytes shown are all
@@ -104,23 +116,23 @@ int read_input_word(char *buf, int size);
 // Forgets the input read from standard input and not yet handed out (for a caller that puts a
 // new standard input in place).
 void discard_input();
-// Game-search stop test at node entry; 1 when the node must return.
-int search_stop_test();
-int ponder_stop_test();
 
 // ---- Iterative deepening (search/deepening.cpp) ----
-// The search phase of choose_move: fresh tables and clock, then deepening to depth_limit.
+// The game search of the engine's turn: fresh tables and clock, then deepening to depth_limit.
 Move search_position(int depth_limit);
-// Depth of the iteration the deepening loop is running or ran last (for status reports).
 extern int search_depth;
 
 // ---- Shared by the game and the ponder search families ----
-// A family recurses only into its own routines and stops on its own flag.
+// The two families run the same nodes, which recurse into themselves with the family passed
+// on; they differ in their stop test and flag (below) and in the capture extension.
 constexpr int GAME_SEARCH = 0;
 constexpr int PONDER_SEARCH = 1;
+// The family's stop test at node entry, and whether its flag is set (search/clock.cpp).
+int family_stop_test(int family);
+int family_stopped(int family);
 // The ply at which nodes return the static evaluation: max_depth, held to the MAX_PLY plies the
-// ply-indexed tables hold (search/deepening.cpp).
-int ply_limit();
+// ply-indexed tables hold.
+inline int ply_limit() { return max_depth < MAX_PLY ? max_depth : MAX_PLY; }
 // The aspiration loop of both drivers, depth 1 up to depth_limit, after the driver has reset
 // its flag, the counters and the tables (search/deepening.cpp).
 Move deepen(int family, int depth_limit);

@@ -3,7 +3,14 @@
 #include "resources/resources.h"
 #include "search/search.h"
 
-// hash_entries records, allocated once at start-up and zero-filled by clear_tables; an
+#include <cstdlib>
+#include <cstring>
+
+#include "resources/resources.h"
+
+static_assert(sizeof(HashEntry) == HASH_ENTRY_BYTES, "the table sizing counts 40-byte entries");
+
+// hash_entries records, allocated at start-up and emptied by every new game and set-up; an
 // all-zero entry (bound 0) has never been written. Null with a count of 0 when no table
 // exists, in which case nothing is ever found or stored.
 HashEntry *hash_table;
@@ -89,4 +96,26 @@ void hash_store(int score, int alpha, int beta, int depth, Move move) {
 int hash_slot_depth() {
     const HashEntry *entry = position_slot();
     return entry == nullptr ? 0 : entry->depth;
+}
+
+// A block of an earlier call is released first, so a second call does not leak.
+int allocate_hash_table(uint32_t entries) {
+    free_hash_table();
+    hash_table = static_cast<HashEntry *>(table_allocator(sizeof(HashEntry) * entries));
+    if (hash_table == nullptr)
+        return 0;
+    hash_entries = entries;
+    clear_hash_table();
+    return 1;
+}
+
+void clear_hash_table() {
+    if (hash_table != nullptr && hash_entries > 0)
+        std::memset(static_cast<void *>(hash_table), 0, sizeof(HashEntry) * hash_entries);
+}
+
+void free_hash_table() {
+    std::free(hash_table);
+    hash_table = nullptr;
+    hash_entries = 0;
 }

@@ -97,14 +97,16 @@ TEST_F(BoardTest, CastlingRightsAndFiftyCountAreNotInTheKey) {
     EXPECT_EQ(position_key, all_rights ^ side_key);
 }
 
-TEST_F(BoardTest, NewGameSetsTheInitialPositionAndGameState) {
+TEST_F(BoardTest, NewGameSetsTheInitialPosition) {
     max_depth = 5;
     game_over = 1;
     from_start_position = 0;
     new_game();
-    EXPECT_EQ(max_depth, 64);
-    EXPECT_EQ(game_over, 0);
-    EXPECT_EQ(from_start_position, 1);
+    // The game-wide settings are the front end's business.
+    EXPECT_EQ(max_depth, 5);
+    EXPECT_EQ(game_over, 1);
+    EXPECT_EQ(from_start_position, 0);
+    game_over = 0;
     EXPECT_EQ(side_to_move, WHITE);
     EXPECT_EQ(engine_side, BLACK);
     EXPECT_EQ(castle_rights, 15);
@@ -142,7 +144,6 @@ TEST_F(BoardTest, InitialFenMatchesNewGameButKeepsGameSettings) {
     ASSERT_TRUE(setup(START_FEN));
     search_ply = 0; // the setups leave it to the search drivers
     EXPECT_EQ(BoardSnapshot::take().diff(fresh), "");
-    EXPECT_EQ(from_start_position, 0);
     EXPECT_EQ(max_depth, 9);
     EXPECT_EQ(game_over, 1);
     EXPECT_EQ(repetition_count(), 0);
@@ -208,7 +209,8 @@ TEST_F(BoardTest, SideFieldNamingNoColourKeepsThePreviousSides) {
     EXPECT_EQ(castle_rights, 0);
 }
 
-// A refused text leaves the position, the history and the tables exactly as they were.
+// A refused text leaves the position, the history and the tables exactly as they were; an
+// accepted one empties the tables.
 TEST_F(BoardTest, LoadFenRefusesTextsThatAreNoPlayablePosition) {
     const char *refused[] = {
         "",
@@ -233,21 +235,22 @@ TEST_F(BoardTest, LoadFenRefusesTextsThatAreNoPlayablePosition) {
     hash_table = entries;
     hash_entries = 4;
 
-    new_game(); // empties the stand-in table
+    start_new_game(); // empties the stand-in table
     std::memset(static_cast<void *>(entries), 0x5a, sizeof entries);
     ASSERT_TRUE(play_line({"e2e4", "c7c5", "g1f3"}));
     search_ply = 0;
     from_start_position = 1;
     BoardSnapshot before = BoardSnapshot::take();
     for (const char *text : refused) {
-        EXPECT_EQ(load_fen(text), 0) << text;
+        EXPECT_EQ(set_up_position(text), 0) << text;
         EXPECT_EQ(BoardSnapshot::take().diff(before), "") << text;
         EXPECT_EQ(from_start_position, 1) << text;
         EXPECT_EQ(reinterpret_cast<unsigned char *>(entries)[0], 0x5a) << text;
     }
-    EXPECT_EQ(load_fen(nullptr), 0);
+    EXPECT_EQ(set_up_position(nullptr), 0);
     // The side to move may stand in check; the same placement is accepted with it to move.
-    EXPECT_EQ(load_fen("4k3/8/8/8/8/8/8/4K2rw-"), 1);
+    EXPECT_EQ(set_up_position("4k3/8/8/8/8/8/8/4K2rw-"), 1);
+    EXPECT_EQ(from_start_position, 0);
     EXPECT_EQ(reinterpret_cast<unsigned char *>(entries)[0], 0);
     hash_table = saved_hash;
     hash_entries = saved_hash_entries;
@@ -286,50 +289,6 @@ TEST_F(BoardTest, EnPassantFieldMustNameAJustPassedSquare) {
     }
 }
 
-TEST_F(BoardTest, ClearTablesEmptiesBothBlocksAndToleratesMissingOnes) {
-    HashEntry *saved_hash = hash_table;
-    uint32_t saved_hash_entries = hash_entries;
-    EvalCacheEntry *saved_cache = eval_cache;
-    uint32_t saved_cache_entries = eval_cache_entries;
-
-    hash_table = nullptr;
-    hash_entries = 0;
-    eval_cache = nullptr;
-    eval_cache_entries = 0;
-    new_game();
-    EXPECT_TRUE(setup(KIWIPETE_FEN));
-
-    HashEntry entries[3];
-    EvalCacheEntry cache[5];
-    std::memset(static_cast<void *>(entries), 0xff, sizeof entries);
-    std::memset(static_cast<void *>(cache), 0xff, sizeof cache);
-    hash_table = entries;
-    hash_entries = 3;
-    eval_cache = cache;
-    eval_cache_entries = 5;
-    clear_tables();
-    const unsigned char *h = reinterpret_cast<const unsigned char *>(entries);
-    const unsigned char *e = reinterpret_cast<const unsigned char *>(cache);
-    for (size_t i = 0; i < sizeof entries; i++)
-        ASSERT_EQ(h[i], 0) << i;
-    for (size_t i = 0; i < sizeof cache; i++)
-        ASSERT_EQ(e[i], 0) << i;
-
-    hash_table = saved_hash;
-    hash_entries = saved_hash_entries;
-    eval_cache = saved_cache;
-    eval_cache_entries = saved_cache_entries;
-}
-
-TEST_F(BoardTest, LoadMaterialScoresStartsTheAccumulatorsFromMaterial) {
-    ASSERT_TRUE(setup("4k3/pp6/8/8/8/8/5PPP/1N1QK2R w - -"));
-    MaterialScores scores = load_material_scores();
-    EXPECT_EQ(scores.white, 3 * 100 + 315 + 950 + 500);
-    EXPECT_EQ(scores.black, 2 * 100);
-    EXPECT_EQ(eval_score[WHITE], scores.white);
-    EXPECT_EQ(eval_score[BLACK], scores.black);
-}
-
 // The consistency check finds every kept value that disagrees with the board, and accepts the
 // search_ply values that undo, remove and the null move legitimately produce.
 TEST_F(BoardTest, ConsistencyCheckCatchesEveryKeptValue) {
@@ -357,7 +316,8 @@ TEST_F(BoardTest, ConsistencyCheckCatchesEveryKeptValue) {
         {"fifty count", [] { fifty_count = -1; }},
         {"history above", [] { history_count = MAX_HISTORY + 1; }},
         {"history below", [] { history_count = -1; }},
-        {"ply far below", [] { search_ply = -MAX_HISTORY - 1; }},
+        {"ply below", [] { search_ply = -1; }},
+        {"ply far above", [] { search_ply = MAX_HISTORY + MAX_PLY + 1; }},
     };
     for (const Corruption &c : corruptions) {
         SCOPED_TRACE(c.what);
@@ -365,12 +325,13 @@ TEST_F(BoardTest, ConsistencyCheckCatchesEveryKeptValue) {
         ASSERT_TRUE(board_is_consistent());
         c.apply();
         EXPECT_FALSE(board_is_consistent());
+        search_ply = 0; // the setups, which check the board, keep it
     }
     new_game();
     ASSERT_TRUE(play("e2e4"));
     search_ply = 0; // as the user-move reader leaves it
-    unmake_move();  // "undo": below zero, legitimately
-    EXPECT_EQ(search_ply, -1);
+    unmake_move();  // "undo": a game move taken back outside a search
+    EXPECT_EQ(search_ply, 0);
     EXPECT_TRUE(board_is_consistent());
     search_ply = 3; // null moves raise it without records
     EXPECT_TRUE(board_is_consistent());

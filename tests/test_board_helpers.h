@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "frontend/frontend.h"
 
 // "e4" -> 36.
 inline int sq(const char *name) { return (name[0] - 'a') + 8 * (8 - (name[1] - '0')); }
@@ -38,7 +39,8 @@ inline std::string joined_fen(const std::string &fen) {
     return joined;
 }
 
-inline int setup(const std::string &fen) { return load_fen(joined_fen(fen).c_str()); }
+// Sets the position up as "setboard" does: load_fen and the game-wide effects of a set-up.
+inline int setup(const std::string &fen) { return set_up_position(joined_fen(fen).c_str()); }
 
 // The generated move with this text ("e2e4", "b7a8n"), or no_move.
 inline Move find_move(const std::string &text) {

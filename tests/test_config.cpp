@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -18,6 +19,7 @@
 #include "capture_stdout.h"
 #include "engine_process.h"
 #include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "resources/resources.h"
 #include "search/search.h"
 #include "startup_text.h"
@@ -25,6 +27,12 @@
 namespace {
 
 const std::string FOUND = "Ini file quillet.ini found.\n";
+
+// Start-up's reading of the file and allocation of the tables at the sizes it gives.
+void read_config_and_allocate() {
+    read_config();
+    allocate_tables();
+}
 
 constexpr uint32_t DEFAULT_HASH_ENTRIES = 419430;
 constexpr uint32_t DEFAULT_CACHE_ENTRIES = 131072;
@@ -35,15 +43,16 @@ std::string dir_with_ini(const std::string &ini) {
     return dir;
 }
 
-// Runs read_config in dir (holding the given ini, or none when ini is null) and returns what it
-// printed. The settings it sets stay for the caller to inspect; the tables are released.
+// Runs read_config and allocates the tables in dir (holding the given ini, or none when ini is
+// null) and returns what that printed. The settings stay for the caller to inspect; the tables
+// are released.
 std::string read_config_in(const char *ini) {
     std::string dir = ini != nullptr ? dir_with_ini(ini) : make_temp_dir();
     const std::string cwd = current_dir();
     if (cwd.empty() || !change_dir(dir))
         return "<no directory>";
     book_white_name[0] = book_black_name[0] = bitbase_path[0] = '\0';
-    std::string printed = capture_stdout(read_config);
+    std::string printed = capture_stdout(read_config_and_allocate);
     EXPECT_NE(hash_table, nullptr);
     EXPECT_NE(eval_cache, nullptr);
     free_tables();
@@ -177,7 +186,7 @@ TEST(ConfigFile, SetsEntryCountsFromTheLastValidSizeOfEachKey) {
         const std::string cwd = current_dir();
         ASSERT_NE(cwd, "");
         ASSERT_TRUE(change_dir(dir));
-        capture_stdout(read_config);
+        capture_stdout(read_config_and_allocate);
         ASSERT_TRUE(change_dir(cwd));
         const char *name = c.ini != nullptr ? c.ini : "(no file)";
         EXPECT_EQ(hash_entries, c.hash) << name;
@@ -232,6 +241,67 @@ TEST(Tables, FreeTablesReleasesBothBlocksAndZeroesTheCounts) {
     EXPECT_EQ(eval_cache, nullptr);
     EXPECT_EQ(hash_entries, 0u);
     EXPECT_EQ(eval_cache_entries, 0u);
+}
+
+TEST(Tables, EachTableAllocatesEmptyReplacesAndFreesItsOwnBlock) {
+    HashEntry *saved_hash = hash_table;
+    uint32_t saved_hash_entries = hash_entries;
+    EvalCacheEntry *saved_cache = eval_cache;
+    uint32_t saved_cache_entries = eval_cache_entries;
+    hash_table = nullptr;
+    eval_cache = nullptr;
+    ASSERT_EQ(allocate_hash_table(hash_entries_for(2)), 1);
+    ASSERT_EQ(allocate_eval_cache(eval_cache_entries_for(1)), 1);
+    EXPECT_EQ(hash_table[hash_entries - 1].key, 0u);
+    EXPECT_EQ(eval_cache[eval_cache_entries - 1].key, 0u);
+    ASSERT_EQ(allocate_hash_table(hash_entries_for(1)), 1); // replaces the first block
+    EXPECT_EQ(hash_entries, hash_entries_for(1));
+    free_hash_table();
+    free_eval_cache();
+    EXPECT_EQ(hash_table, nullptr);
+    EXPECT_EQ(eval_cache, nullptr);
+    EXPECT_EQ(hash_entries, 0u);
+    EXPECT_EQ(eval_cache_entries, 0u);
+    free_hash_table(); // freeing a missing table does nothing
+    free_eval_cache();
+    hash_table = saved_hash;
+    hash_entries = saved_hash_entries;
+    eval_cache = saved_cache;
+    eval_cache_entries = saved_cache_entries;
+}
+
+TEST(Tables, ClearingEmptiesEachBlockAndToleratesAMissingOne) {
+    HashEntry *saved_hash = hash_table;
+    uint32_t saved_hash_entries = hash_entries;
+    EvalCacheEntry *saved_cache = eval_cache;
+    uint32_t saved_cache_entries = eval_cache_entries;
+
+    hash_table = nullptr;
+    hash_entries = 0;
+    eval_cache = nullptr;
+    eval_cache_entries = 0;
+    clear_tables();
+
+    HashEntry entries[3];
+    EvalCacheEntry cache[5];
+    std::memset(static_cast<void *>(entries), 0xff, sizeof entries);
+    std::memset(static_cast<void *>(cache), 0xff, sizeof cache);
+    hash_table = entries;
+    hash_entries = 3;
+    eval_cache = cache;
+    eval_cache_entries = 5;
+    clear_tables();
+    const unsigned char *h = reinterpret_cast<const unsigned char *>(entries);
+    const unsigned char *e = reinterpret_cast<const unsigned char *>(cache);
+    for (size_t i = 0; i < sizeof entries; i++)
+        ASSERT_EQ(h[i], 0) << i;
+    for (size_t i = 0; i < sizeof cache; i++)
+        ASSERT_EQ(e[i], 0) << i;
+
+    hash_table = saved_hash;
+    hash_entries = saved_hash_entries;
+    eval_cache = saved_cache;
+    eval_cache_entries = saved_cache_entries;
 }
 
 namespace {
@@ -356,14 +426,17 @@ TEST(Tables, HalvingTakesTheFirstSizeThatFitsAndSetsTheEntriesToIt) {
     EXPECT_EQ(hash_size_mb(), 2);
     EXPECT_EQ(eval_cache_size_mb(), 3);
 
-    // Allocated again, as the front end's options do, with the entry counts of the sizes taken.
-    hash_entries = 4u * 1048576u / 40u;
-    eval_cache_entries = 3u * 65536u;
-    std::string printed = capture_stdout(allocate_tables);
+    // Allocated again, as the front end's options do, after a size is set.
+    std::string printed = capture_stdout([] {
+        apply_setting("hash", "4", "option Hash");
+        allocate_tables();
+    });
     EXPECT_EQ(printed,
-              "Cannot allocate the hash table of 2 Mb.\n"
-              "The hash table has 1 Mb instead, the largest size that could be allocated.\n");
-    EXPECT_EQ(hash_entries, 1048576u / 40u);
+              "Table hash size 4 Mb.\n"
+              "Cannot allocate the hash table of 4 Mb.\n"
+              "The hash table has 2 Mb instead, the largest size that could be allocated.\n");
+    EXPECT_EQ(hash_size_mb(), 2);
+    EXPECT_EQ(hash_entries, 2u * 1048576u / 40u);
     EXPECT_EQ(eval_cache_entries, 3u * 65536u);
     ASSERT_NE(hash_table, nullptr);
     hash_table[hash_entries - 1].key = 1;
@@ -391,7 +464,7 @@ TEST(TablesDeathTest, WhenEvenOneMegabyteFailsTheEngineSaysSoAndEndsWithStatusOn
                 table_allocator = counted_allocator;
                 if (std::freopen(out.c_str(), "w", stdout) == nullptr || !change_dir(dir))
                     std::_Exit(99);
-                read_config();
+                read_config_and_allocate();
             },
             ::testing::ExitedWithCode(1), "");
         std::ifstream in(out);

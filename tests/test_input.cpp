@@ -287,7 +287,7 @@ int status_lines(const std::string &text, bool *nothing_else) {
 // In analysis the game search's input check answers status requests (lines whose word is ".")
 // itself, one status line each, and stops only for other input, which it leaves unread.
 TEST_F(StopTest, AnalysisAnswersStatusRequestsAndStopsForAnythingElse) {
-    status_requests_in_search = 1;
+    waiting_input_handler = take_status_requests;
     std::string printed = capture_stdout([&] {
         input.write(".\n . \n.\r\n. extra words\n");
         EXPECT_EQ(first_stop(search_stop_test, 4096), 0);
@@ -297,7 +297,7 @@ TEST_F(StopTest, AnalysisAnswersStatusRequestsAndStopsForAnythingElse) {
         input.write("\n.x\n.\n");
         EXPECT_EQ(first_stop(search_stop_test, 2048), 1024);
     });
-    status_requests_in_search = 0;
+    waiting_input_handler = nullptr;
     EXPECT_EQ(search_stopped, 1);
     bool nothing_else = false;
     EXPECT_EQ(status_lines(printed, &nothing_else), 5) << printed;
@@ -308,13 +308,13 @@ TEST_F(StopTest, AnalysisAnswersStatusRequestsAndStopsForAnythingElse) {
 }
 
 TEST_F(StopTest, AnalysisStopsAtTheEndOfInputAfterItsStatusRequests) {
-    status_requests_in_search = 1;
+    waiting_input_handler = take_status_requests;
     std::string printed = capture_stdout([&] {
         input.write(".\n.\n");
         input.close_writer();
         EXPECT_EQ(first_stop(search_stop_test, 2048), 1024);
     });
-    status_requests_in_search = 0;
+    waiting_input_handler = nullptr;
     EXPECT_EQ(search_stopped, 1);
     bool nothing_else = false;
     EXPECT_EQ(status_lines(printed, &nothing_else), 2) << printed;

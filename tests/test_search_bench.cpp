@@ -1,4 +1,5 @@
-// quillet-bench: one line per position, the totals line last, and the same count every run.
+// quillet-bench: one line per position, the totals line last, the same count every run, and the
+// engine's own search tree at depth 6 in every build.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -61,6 +62,18 @@ TEST(Bench, PrintsEachPositionAndTheTotalTheSameEveryRun) {
     ASSERT_TRUE(
         std::regex_match(second.lines.back(), again, std::regex(R"(bench (\d+) nodes .*)")));
     EXPECT_EQ(again[1], total[1]);
+}
+
+// The node total of depth 6 is the search's signature: a change of the tree (or undefined
+// behaviour or uninitialised state that one build meets and another does not) changes it.
+TEST(Bench, DepthSixSearchesTheEnginesTree) {
+    BenchRun run = run_bench("6");
+    ASSERT_EQ(run.status, 0);
+    ASSERT_FALSE(run.lines.empty());
+    std::smatch total;
+    ASSERT_TRUE(std::regex_match(run.lines.back(), total, std::regex(R"(bench (\d+) nodes .*)")))
+        << run.lines.back();
+    EXPECT_EQ(total[1], "1205229") << "the search tree has changed";
 }
 
 TEST(Bench, RefusesADepthOutsideTheTables) {

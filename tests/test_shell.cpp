@@ -8,6 +8,7 @@
 #include "capture_stdout.h"
 #include "engine_process.h"
 #include "frontend/frontend.h"
+#include "search/search.h"
 #include "startup_text.h"
 
 namespace {

@@ -50,9 +50,6 @@ static const char *const bench_positions[] = {
 
 // The default depth keeps a Release run with the full evaluation within tens of seconds.
 constexpr int DEFAULT_BENCH_DEPTH = 10;
-// The table sizes of a start-up without a configuration file.
-constexpr uint32_t BENCH_HASH_ENTRIES = 419430;
-constexpr uint32_t BENCH_EVAL_CACHE_ENTRIES = 131072;
 
 static void print_usage(FILE *out) {
     std::fprintf(out,
@@ -95,9 +92,8 @@ int main(int argc, char **argv) {
             return 2;
         }
     }
-    hash_entries = BENCH_HASH_ENTRIES;
-    eval_cache_entries = BENCH_EVAL_CACHE_ENTRIES;
-    // Each load_fen_record below empties both tables before its search.
+    // The tables of a start-up without a configuration file. Each set-up below empties both
+    // before its search.
     allocate_tables();
     init_keys();
     // No input poll and no deadline: only the depth ends a search.
@@ -109,7 +105,7 @@ int main(int argc, char **argv) {
     int index = 0;
     for (const char *fen : bench_positions) {
         index += 1;
-        if (!load_fen_record(fen)) {
+        if (!set_up_position_record(fen)) {
             std::fprintf(stderr, "bench: position %d rejected: %s\n", index, fen);
             return 1;
         }
@@ -120,8 +116,7 @@ int main(int argc, char **argv) {
                     node_count);
         std::fflush(stdout);
     }
-    int elapsed_ms =
-        static_cast<int>(static_cast<uint32_t>(clock_ms()) - static_cast<uint32_t>(start_ms));
+    int elapsed_ms = elapsed_ms_since(start_ms);
     int64_t nps = total_nodes * 1000 / (elapsed_ms > 0 ? elapsed_ms : 1);
     std::printf("bench %" PRId64 " nodes %d ms %" PRId64 " nps\n", total_nodes, elapsed_ms, nps);
     free_tables();

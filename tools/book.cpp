@@ -23,15 +23,14 @@
 #include <vector>
 
 #include "board/board.h"
-#include "frontend/frontend.h"
+#include "resources/resources.h"
 #include "tools/pgn.h"
 
-// Half-moves per line unless -n says otherwise; the engine stops consulting its book after 31.
+// Half-moves per line unless -n says otherwise; the engine consults its book only while the
+// game is shorter than BOOK_MAX_HISTORY half-moves.
 constexpr int DEFAULT_HALF_MOVES = 30;
 // The engine reads book lines up to this many characters; longer lines are cut at a move.
-constexpr int BOOK_LINE_LIMIT = 255;
-// As White the engine picks one of these itself and reads its book only from its second move.
-constexpr const char *ENGINE_FIRST_MOVES[] = {"e2e4", "d2d4", "c2c4", "g1f3"};
+constexpr int BOOK_LINE_LIMIT = BOOK_LINE_SIZE - 1;
 
 // What the command line asked for.
 struct Options {
@@ -92,7 +91,8 @@ static int line_serves_side(const std::vector<std::string> &moves, int side) {
     if (side == WHITE) {
         if (moves.size() < 3)
             return 0;
-        for (const char *first : ENGINE_FIRST_MOVES)
+        // As White the engine picks its first move itself and reads its book from its second.
+        for (const char *first : BOOK_FIRST_MOVES)
             if (moves[0] == first)
                 return 1;
         return 0;

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "board/board.h"
-#include "frontend/frontend.h"
 
 static uint64_t perft(int depth) {
     MoveList moves;

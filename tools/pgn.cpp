@@ -253,9 +253,9 @@ static int parse_san(const std::string &word, SanMove &san) {
         return 0;
     char file = s[s.size() - 2];
     char rank = s[s.size() - 1];
-    if (file < 'a' || file > 'h' || rank < '1' || rank > '8')
+    san.to = square_of_text(file, rank);
+    if (san.to == NO_SQUARE)
         return 0;
-    san.to = (file - 'a') + 8 * ('8' - rank);
     size_t first = 0;
     if (piece_of_letter(s[0]) != EMPTY) {
         san.kind = piece_of_letter(s[0]);

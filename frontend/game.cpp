@@ -1,0 +1,33 @@
+// A new game and a set-up as the engine's game knows them: the position comes from the board's
+// setups, and here follow the game-wide effects, the same for every caller, in this order.
+#include "frontend/frontend.h"
+#include "resources/resources.h"
+#include "search/search.h"
+
+void start_new_game() {
+    new_game();
+    max_depth = MAX_PLY;
+    game_over = 0;
+    from_start_position = 1;
+    clear_tables();
+}
+
+// A set-up is no game from the initial position, so the book stays closed for it.
+static void after_set_up() {
+    from_start_position = 0;
+    clear_tables();
+}
+
+int set_up_position(const char *text) {
+    if (!load_fen(text))
+        return 0;
+    after_set_up();
+    return 1;
+}
+
+int set_up_position_record(const char *fen) {
+    if (!load_fen_record(fen))
+        return 0;
+    after_set_up();
+    return 1;
+}
