@@ -209,11 +209,22 @@ int input_available() {
 // ---- Waiting input, read without waiting ----
 
 #ifdef _WIN32
-// Reads what a pipe holds now. A console is not read: a line typed there has not always
-// arrived whole, so its input counts as unreadable without waiting.
+// Reads what a pipe, or the reader thread of one, holds now. A console is not read: a line typed
+// there has not always arrived whole, so its input counts as unreadable without waiting.
 static int read_waiting_input() {
     if (!os_input_waiting())
         return 1;
+    if (pipe_reader != nullptr) {
+        // The reader thread's store holds bytes or has seen the end, so this read never waits.
+        int room = INPUT_BUFFER_SIZE - input_end;
+        if (room <= 0)
+            return 1;
+        int got = os_read_input(input_buffer + input_end, room);
+        if (got <= 0)
+            return 0;
+        input_end += got;
+        return 1;
+    }
     if (!input_is_pipe)
         return 0;
     DWORD available = 0;
