@@ -206,6 +206,27 @@ int input_available() {
     return os_input_waiting();
 }
 
+// Appends to input_buffer what one read of standard input gives, waiting for at least one byte
+// (the buffer must have room). Returns 0 at end of input or on a read error, which the engine
+// treats the same way.
+static int read_more_input() {
+    for (;;) {
+#ifdef _WIN32
+        int got = os_read_input(input_buffer + input_end, INPUT_BUFFER_SIZE - input_end);
+#else
+        ssize_t got =
+            read(0, input_buffer + input_end, static_cast<size_t>(INPUT_BUFFER_SIZE - input_end));
+#endif
+        if (got > 0) {
+            input_end += static_cast<int>(got);
+            return 1;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        return 0;
+    }
+}
+
 // ---- Waiting input, read without waiting ----
 
 #ifdef _WIN32
@@ -216,14 +237,9 @@ static int read_waiting_input() {
         return 1;
     if (pipe_reader != nullptr) {
         // The reader thread's store holds bytes or has seen the end, so this read never waits.
-        int room = INPUT_BUFFER_SIZE - input_end;
-        if (room <= 0)
+        if (input_end == INPUT_BUFFER_SIZE)
             return 1;
-        int got = os_read_input(input_buffer + input_end, room);
-        if (got <= 0)
-            return 0;
-        input_end += got;
-        return 1;
+        return read_more_input();
     }
     if (!input_is_pipe)
         return 0;
@@ -248,17 +264,7 @@ static int read_waiting_input() {
         return 1;
     if (input_end == INPUT_BUFFER_SIZE)
         return 1;
-    for (;;) {
-        ssize_t got =
-            read(0, input_buffer + input_end, static_cast<size_t>(INPUT_BUFFER_SIZE - input_end));
-        if (got > 0) {
-            input_end += static_cast<int>(got);
-            return 1;
-        }
-        if (got < 0 && errno == EINTR)
-            continue;
-        return 0;
-    }
+    return read_more_input();
 }
 #endif
 
@@ -294,21 +300,7 @@ static int fill_input_buffer() {
     }
     if (input_end == INPUT_BUFFER_SIZE)
         return 0;
-    for (;;) {
-#ifdef _WIN32
-        int got = os_read_input(input_buffer + input_end, INPUT_BUFFER_SIZE - input_end);
-#else
-        ssize_t got =
-            read(0, input_buffer + input_end, static_cast<size_t>(INPUT_BUFFER_SIZE - input_end));
-#endif
-        if (got > 0) {
-            input_end += static_cast<int>(got);
-            return 1;
-        }
-        if (got < 0 && errno == EINTR)
-            continue;
-        return 0;
-    }
+    return read_more_input();
 }
 
 int read_input_line(char *buf, int size) {
