@@ -23,12 +23,14 @@
 #include <unistd.h>
 #endif
 
-static std::string read_file_bytes(const std::string &path) {
+std::string read_file_bytes(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
+
+std::string read_text(const std::string &path) { return program_text(read_file_bytes(path)); }
 
 // ---- Text ----
 

@@ -15,6 +15,10 @@ std::string make_temp_dir();
 std::string current_dir();
 // 1 when done.
 int change_dir(const std::string &dir);
+// A file's bytes as they are; empty when it cannot be read.
+std::string read_file_bytes(const std::string &path);
+// A text file with LF line ends, whatever line ends the program that wrote it used.
+std::string read_text(const std::string &path);
 
 // ---- Environment ----
 

@@ -37,13 +37,6 @@ struct FakeView {
 
 bool library_mapped(const std::string &file) { return library_is_loaded(file); }
 
-std::string read_text(const std::string &path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class BitbaseLoaderTest : public ::testing::Test {
   protected:
     void TearDown() override {

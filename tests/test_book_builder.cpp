@@ -12,15 +12,6 @@
 
 namespace {
 
-// A text file the tool wrote, with LF line ends (the tool writes text files in the platform's
-// text mode, CR LF on Windows).
-std::string read_text(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return program_text(text.str());
-}
-
 // Runs quillet-book in dir with the arguments, each passed as one word.
 ToolRun run_book(const std::string &dir, const std::vector<std::string> &args) {
     return run_tool(QUILLET_TOOL_DIR "/quillet-book", args, dir);

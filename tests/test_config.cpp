@@ -443,8 +443,21 @@ TEST(Tables, HalvingTakesTheFirstSizeThatFitsAndSetsTheEntriesToIt) {
     free_tables();
 }
 
+// A file that the death test and its child both name. On Windows the child runs the test
+// again from its start, and a fresh temporary directory would be a different one there, so
+// the test's directory reaches the child through the environment.
+static std::string file_shared_with_death_test_child(const char *name) {
+    const char *variable = "QUILLET_DEATH_TEST_DIR";
+    const char *dir = std::getenv(variable);
+    if (dir != nullptr && *dir != '\0')
+        return std::string(dir) + "/" + name;
+    const std::string fresh = make_temp_dir();
+    set_environment(variable, fresh);
+    return fresh + "/" + name;
+}
+
 TEST(TablesDeathTest, WhenEvenOneMegabyteFailsTheEngineSaysSoAndEndsWithStatusOne) {
-    const std::string out = make_temp_dir() + "/out";
+    const std::string out = file_shared_with_death_test_child("out");
     struct Case {
         const char *ini;
         std::string printed;

@@ -33,13 +33,6 @@ std::string dir_with_files(const std::vector<std::pair<std::string, std::string>
     return dir;
 }
 
-std::string read_text(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 size_t occurrences(const std::string &text, const std::string &needle) {
     size_t count = 0;
     for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
@@ -130,12 +123,15 @@ TEST(EngineOptions, ResizedTablesServeTheNextSearch) {
                 "e7e5\noption Hash=3\nsd 4\ngo");
     ASSERT_TRUE(engine.wait_for("\nmove ", 60000)) << engine.output();
     engine.send("option Clear tables\nforce\nb8c6\nsd 3\ngo");
-    engine.wait_for("Tables cleared.\n", 10000);
-    ASSERT_EQ(occurrences(engine.output(), "\nmove "), 1u);
     for (int waited = 0; waited < 60000 && occurrences(engine.output(), "\nmove ") < 2;
          waited += 100)
         engine.wait_for("\x01 never printed", 100);
-    EXPECT_EQ(occurrences(engine.output(), "\nmove "), 2u) << engine.output();
+    ASSERT_EQ(occurrences(engine.output(), "\nmove "), 2u) << engine.output();
+    // The tables were cleared between the two searches.
+    const size_t first_move = engine.output().find("\nmove ");
+    const size_t cleared = engine.output().find("Tables cleared.\n", first_move);
+    EXPECT_NE(cleared, std::string::npos) << engine.output();
+    EXPECT_LT(cleared, engine.output().find("\nmove ", first_move + 1)) << engine.output();
     EXPECT_NE(engine.output().find("# Table hash size 3 Mb.\n"), std::string::npos);
     EXPECT_EQ(engine.output().find("Illegal"), std::string::npos) << engine.output();
     engine.send("quit");
@@ -173,7 +169,7 @@ TEST(EngineOptions, TheBitbaseDirectoryLoadsTheLibraryAtOnceAndTheButtonReloadsI
 TEST(BitbaseReport, TellsHowManyTablesTheLibraryFoundOrThatItFoundNone) {
     const std::string dir = make_temp_dir();
     const std::string tables = make_temp_dir() + "/";
-    write_file(tables + "egbbdll.dll", read_text(QUILLET_EGBB_LIBRARY));
+    write_file(tables + "egbbdll.dll", read_file_bytes(QUILLET_EGBB_LIBRARY));
     write_file(dir + "/quillet.ini", "path " + tables + "\n");
     std::string output = run_session("xboard\nprotover 2\n", dir).output;
     EXPECT_NE(output.find("\n# Bitbases: egbbdll.dll loaded, but no tables in " + tables +

@@ -63,13 +63,6 @@ size_t occurrences(const std::string &text, const std::string &needle) {
     return count;
 }
 
-std::string read_text(const std::string &path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // ---- Sessions without a search: the exact output of each ----
 
 struct SessionCase {
