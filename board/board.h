@@ -105,6 +105,8 @@ int square_of_text(char file, char rank);
 void write_move_text(char *text, int from, int to, int type, int padded);
 // The unpadded text in a buffer of its own, overwritten by the next call.
 const char *move_to_text(int from, int to, int type);
+// The promotion a letter asks for (q, r, b, n in either case); MOVE_NORMAL for any other.
+int promotion_of_letter(char letter);
 
 // ---- The position (board/position.cpp; each global is described where it is defined) ----
 extern int board_kind[64];

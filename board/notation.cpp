@@ -18,6 +18,25 @@ void write_move_text(char *text, int from, int to, int type, int padded) {
     text[5] = '\0';
 }
 
+int promotion_of_letter(char letter) {
+    switch (letter) {
+    case 'q':
+    case 'Q':
+        return MOVE_PROMO_Q;
+    case 'r':
+    case 'R':
+        return MOVE_PROMO_R;
+    case 'b':
+    case 'B':
+        return MOVE_PROMO_B;
+    case 'n':
+    case 'N':
+        return MOVE_PROMO_N;
+    default:
+        return MOVE_NORMAL;
+    }
+}
+
 // The text move_to_text hands out; overwritten by every call.
 static char move_text[MOVE_TEXT_SIZE];
 

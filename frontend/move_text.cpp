@@ -17,26 +17,6 @@ void print_move(int from, int to, int type) {
 static int is_file_letter(char c) { return c >= 'a' && c <= 'h'; }
 static int is_rank_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The promotion a fifth character asks for, in either case; MOVE_NORMAL for anything else.
-static int requested_promotion(char c) {
-    switch (c) {
-    case 'q':
-    case 'Q':
-        return MOVE_PROMO_Q;
-    case 'r':
-    case 'R':
-        return MOVE_PROMO_R;
-    case 'b':
-    case 'B':
-        return MOVE_PROMO_B;
-    case 'n':
-    case 'N':
-        return MOVE_PROMO_N;
-    default:
-        return MOVE_NORMAL;
-    }
-}
-
 void parse_user_move(const char *word) {
     // 1. syntax: letter, digit, letter, digit (tested in turn, so a short word stops at its end)
     if (!is_file_letter(word[0]) || !is_rank_digit(word[1]) || !is_file_letter(word[2]) ||
@@ -54,7 +34,7 @@ void parse_user_move(const char *word) {
     // 3. requested type: only a pawn reaching the last rank reads the fifth character
     int type = MOVE_NORMAL;
     if (board_kind[from] == PAWN && (to < 8 || to > 55))
-        type = requested_promotion(word[4]);
+        type = promotion_of_letter(word[4]);
     // 4. castling, en passant and the double push come from the position
     int special = special_move_type(from, to, word);
     if (special == MOVE_CASTLE || special == MOVE_EP || special == MOVE_DOUBLE)

@@ -12,6 +12,8 @@ struct SessionResult {
 };
 
 void write_file(const std::string &path, const std::string &text);
+// How many times needle stands in text, overlapping ones included.
+size_t occurrences(const std::string &text, const std::string &needle);
 
 // Runs the program in workdir (the current directory when empty), writes all of input to its
 // standard input, closes it, and collects standard output until the program exits.

@@ -33,13 +33,6 @@ std::string dir_with_files(const std::vector<std::pair<std::string, std::string>
     return dir;
 }
 
-size_t occurrences(const std::string &text, const std::string &needle) {
-    size_t count = 0;
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
-        count++;
-    return count;
-}
-
 } // namespace
 
 // ---- The options ----

@@ -56,13 +56,6 @@ std::string protocol_output(const std::string &commands, const std::string &dir 
     return result.output.substr(at + entry.size());
 }
 
-size_t occurrences(const std::string &text, const std::string &needle) {
-    size_t count = 0;
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
-        count++;
-    return count;
-}
-
 // ---- Sessions without a search: the exact output of each ----
 
 struct SessionCase {

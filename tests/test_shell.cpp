@@ -25,13 +25,6 @@ std::string prompts(int count) {
     return text;
 }
 
-size_t occurrences(const std::string &text, const std::string &needle) {
-    size_t count = 0;
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
-        count++;
-    return count;
-}
-
 } // namespace
 
 TEST(Shell, StartsWithBannerAndConfigLinesAndEndsAtEndOfInput) {

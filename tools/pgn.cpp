@@ -196,25 +196,6 @@ static int piece_of_letter(char c) {
     }
 }
 
-static int promotion_of_letter(char c) {
-    switch (c) {
-    case 'Q':
-    case 'q':
-        return MOVE_PROMO_Q;
-    case 'R':
-    case 'r':
-        return MOVE_PROMO_R;
-    case 'B':
-    case 'b':
-        return MOVE_PROMO_B;
-    case 'N':
-    case 'n':
-        return MOVE_PROMO_N;
-    default:
-        return 0;
-    }
-}
-
 static int ends_with(const std::string &s, const char *tail) {
     size_t k = std::strlen(tail);
     return s.size() >= k && s.compare(s.size() - k, k, tail) == 0;
@@ -240,7 +221,7 @@ static int parse_san(const std::string &word, SanMove &san) {
         san.castle = 2;
         return 1;
     }
-    if (s.size() >= 3 && promotion_of_letter(s.back()) != 0) {
+    if (s.size() >= 3 && promotion_of_letter(s.back()) != MOVE_NORMAL) {
         char before = s[s.size() - 2];
         if (before == '=' || before == '1' || before == '8') {
             san.promotion = promotion_of_letter(s.back());
