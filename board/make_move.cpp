@@ -68,6 +68,30 @@ static int castle_rook(int from, int to, int mover) {
     return 1;
 }
 
+// What a made move XORs into the key: the side, both en-passant squares, the mover leaving from
+// and arriving on to (as the promoted piece), the captured piece and the castling rook. The
+// result equals the full scan of key_of_position, which the board check compares with it.
+static uint64_t key_change(const UndoRecord &record, int moved, int mover) {
+    const int from = record.from;
+    const int to = record.to;
+    const int enemy = opponent(mover);
+    uint64_t change = side_key;
+    if (record.ep >= 0 && record.ep < 64)
+        change ^= ep_keys[record.ep];
+    if (ep_square >= 0 && ep_square < 64)
+        change ^= ep_keys[ep_square];
+    change ^= piece_keys[mover][moved][from] ^ piece_keys[mover][board_kind[to]][to];
+    if (record.captured != EMPTY)
+        change ^= piece_keys[enemy][record.captured][to];
+    if (record.type == MOVE_EP) {
+        change ^= piece_keys[enemy][PAWN][mover == WHITE ? to + 8 : to - 8];
+    } else if (record.type == MOVE_CASTLE) {
+        const CastleRule *rule = castle_rule(to);
+        change ^= piece_keys[mover][ROOK][rule->rook_from] ^ piece_keys[mover][ROOK][rule->rook_to];
+    }
+    return change;
+}
+
 // The caller guarantees a well-formed move: a piece of the side to move on from, and a type
 // that fits it. A full history stack refuses every move rather than write past its end.
 int make_move(int from, int to, int type, int score) {
@@ -146,7 +170,7 @@ int make_move(int from, int to, int type, int score) {
 
     // 11. Derived state.
     update_material();
-    compute_key();
+    position_key ^= key_change(record, moved, mover);
     BOARD_CHECK();
     return 1;
 }

@@ -24,8 +24,9 @@ int history_count;
 // subtracts 1 (but never below 0); the search drivers and the user-move reader reset it to 0.
 // Outside a search it is only a leftover.
 int search_ply;
-// Zobrist key of the board, side to move and en-passant square. Recomputed by compute_key after
-// every setup and legal move, restored from the record by unmake_move.
+// Zobrist key of the board, side to move and en-passant square. Computed by compute_key after
+// every setup, changed by XOR by make_move and the null move, restored from the record by
+// unmake_move; always equal to key_of_position.
 uint64_t position_key;
 // [side][kind] number of pawns to queens; the KING entry stays 0 (kings are not counted).
 int piece_count[2][6];
