@@ -163,6 +163,31 @@ int make_move(int from, int to, int type, int score);
 inline int make_move(const Move &m) { return make_move(m.from, m.to, m.type, m.score); }
 void unmake_move();
 
+// ---- Ray tables (board/rays.cpp) ----
+// Directions of RayTables::ray: the four diagonals (offsets -9, -7, +9, +7), then the four
+// lines (-1, +1, -8, +8). A bishop walks the first four, a rook the last four, a queen all.
+constexpr int DIR_NW = 0;
+constexpr int DIR_NE = 1;
+constexpr int DIR_SE = 2;
+constexpr int DIR_SW = 3;
+constexpr int DIR_W = 4;
+constexpr int DIR_E = 5;
+constexpr int DIR_N = 6;
+constexpr int DIR_S = 7;
+
+// Squares reached from each square, in the order the generators emit their moves.
+struct RayTables {
+    int8_t ray[64][8][7];        // [square][direction] squares outward, nearest first
+    int8_t ray_length[64][8];    // squares on board along each ray (0..7)
+    int8_t knight_target[64][8]; // knight jumps in the offset order -6 -10 -15 -17 6 10 15 17
+    int8_t knight_targets[64];
+    int8_t king_target[64][8]; // king steps in the offset order -1 1 -8 8 -9 -7 7 9
+    int8_t king_targets[64];
+};
+
+// Built at compile time and never written.
+extern const RayTables rays;
+
 // ---- Attacks (board/attacks.cpp) ----
 int is_attacked(int square, int defender);
 // is_attacked without the attacking side's king: whether another piece of the opponent of

@@ -45,6 +45,20 @@ void clear_board_arrays() {
         board_kind[s] = EMPTY;
         board_color[s] = EMPTY;
     }
+    for (int side = 0; side < 2; side++)
+        for (int kind = PAWN; kind <= KING; kind++)
+            piece_count[side][kind] = 0;
+}
+
+// Puts one piece on the cleared board with the counts and king square that go with it (the
+// attack test relies on them).
+void place_lone_piece(int square, int kind, int color) {
+    board_kind[square] = kind;
+    board_color[square] = color;
+    if (kind == KING)
+        king_square[color] = square;
+    else
+        piece_count[color][kind] = 1;
 }
 
 // Every kind of either colour on every square, against every target square: the attack test
@@ -56,8 +70,7 @@ TEST_F(BoardTest, LonePiecesAttackAndMoveByTheGeometry) {
                 if (kind == PAWN && (row_of(k) == 0 || row_of(k) == 7))
                     continue;
                 clear_board_arrays();
-                board_kind[k] = kind;
-                board_color[k] = color;
+                place_lone_piece(k, kind, color);
                 castle_rights = 0;
                 ep_square = NO_SQUARE;
                 for (int t = 0; t < 64; t++) {
