@@ -64,8 +64,27 @@ int is_attacked(int square, int defender) { return attacked(square, defender, 1)
 
 int is_attacked_except_king(int square, int defender) { return attacked(square, defender, 0); }
 
+// Per history index: whether the side to move of the position with the key stored beside it is
+// in check, or CHECK_UNKNOWN. An entry counts only while its key is position_key, so a position
+// changed any other way than by make_move (a setup, the null move, a reset history count) finds
+// no stale answer. make_move clears the entry of the position it creates.
+CheckMemo check_memo[MAX_HISTORY + 1];
+
+int side_to_move_in_check() {
+    if (history_count < 0 || history_count > MAX_HISTORY)
+        return is_attacked(king_square[side_to_move], side_to_move);
+    CheckMemo &memo = check_memo[history_count];
+    if (memo.key != position_key || memo.state == CHECK_UNKNOWN) {
+        memo.key = position_key;
+        memo.state = is_attacked(king_square[side_to_move], side_to_move);
+    }
+    return memo.state;
+}
+
+// Any value other than WHITE stands for Black.
 int in_check(int side) {
-    if (side == WHITE)
-        return is_attacked(king_square[WHITE], WHITE);
-    return is_attacked(king_square[BLACK], BLACK);
+    const int color = side == WHITE ? WHITE : BLACK;
+    if (color == side_to_move)
+        return side_to_move_in_check();
+    return is_attacked(king_square[color], color);
 }

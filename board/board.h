@@ -195,6 +195,16 @@ int is_attacked(int square, int defender);
 int is_attacked_except_king(int square, int defender);
 int in_check(int side);
 
+// A remembered answer of side_to_move_in_check.
+constexpr int CHECK_UNKNOWN = -1;
+struct CheckMemo {
+    uint64_t key; // position_key of the position the answer belongs to
+    int state;    // 0, 1 or CHECK_UNKNOWN
+};
+extern CheckMemo check_memo[MAX_HISTORY + 1];
+// in_check(side_to_move), remembered for the current history index and key.
+int side_to_move_in_check();
+
 // ---- Generation (board/movegen.cpp) ----
 // The search's move-ordering data, which the generators read (defined in board/movegen.cpp).
 extern int history_table[64][64];

@@ -107,7 +107,17 @@ int make_move(int from, int to, int type, int score) {
         return 0;
     }
 
-    // 2. Record everything the move destroys.
+    // 2. Whether the move can leave the mover's king attacked: a king move or en passant can,
+    // any other move only when the king is in check already or the piece leaves a line or
+    // diagonal through the king (which may uncover an attack).
+    const int king = king_square[mover];
+    const int rows = row_of(from) - row_of(king);
+    const int files = file_of(from) - file_of(king);
+    const int test_legality = board_kind[from] == KING || type == MOVE_EP || rows == 0 ||
+                              files == 0 || rows == files || rows == -files ||
+                              side_to_move_in_check();
+
+    // 3. Record everything the move destroys.
     UndoRecord &record = history_stack[history_count];
     record.from = from;
     record.to = to;
@@ -121,13 +131,13 @@ int make_move(int from, int to, int type, int score) {
     record.key_high = static_cast<int32_t>(static_cast<uint32_t>(position_key >> 32));
     const int captured = record.captured;
 
-    // 3. Move the piece.
+    // 4. Move the piece.
     const int moved = board_kind[from];
     board_kind[to] = moved;
     board_color[to] = board_color[from];
     set_empty(from);
 
-    // 4.-6. Rights, en-passant square, fifty-move count.
+    // 5.-7. Rights, en-passant square, fifty-move count.
     castle_rights &= castle_mask[from] & castle_mask[to];
     if (type == MOVE_DOUBLE)
         ep_square = mover == WHITE ? to + 8 : to - 8;
@@ -138,13 +148,13 @@ int make_move(int from, int to, int type, int score) {
     else
         fifty_count = 0;
 
-    // 7. King square and the opponent's counts.
+    // 8. King square and the opponent's counts.
     if (moved == KING)
         king_square[mover] = to;
     if (captured >= PAWN && captured <= QUEEN)
         piece_count[opponent(mover)][captured]--;
 
-    // 8. Promotion or the pawn taken en passant.
+    // 9. Promotion or the pawn taken en passant.
     if (type >= MOVE_PROMO_Q) {
         int kind = promoted_kind(type);
         board_kind[to] = kind;
@@ -155,22 +165,23 @@ int make_move(int from, int to, int type, int score) {
         piece_count[opponent(mover)][PAWN]--;
     }
 
-    // 9. Counters and side.
+    // 10. Counters and side.
     search_ply++;
     history_count++;
     side_to_move = opponent(mover);
 
-    // 10. Legality; the material sums and the key still hold the old values, so unmake_move
+    // 11. Legality; the material sums and the key still hold the old values, so unmake_move
     // needs to restore only what the record and the counts hold.
-    if (is_attacked(king_square[mover], mover)) {
+    if (test_legality && is_attacked(king_square[mover], mover)) {
         unmake_move();
         BOARD_CHECK();
         return 0;
     }
 
-    // 11. Derived state.
+    // 12. Derived state.
     update_material();
     position_key ^= key_change(record, moved, mover);
+    check_memo[history_count].state = CHECK_UNKNOWN;
     BOARD_CHECK();
     return 1;
 }
