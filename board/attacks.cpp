@@ -15,6 +15,27 @@ static int ray_attack(int square, int direction, int attacker, int kind1, int ki
     return 0;
 }
 
+int direction_between(int from, int to) {
+    const int rows = row_of(to) - row_of(from);
+    const int files = file_of(to) - file_of(from);
+    if (rows == 0)
+        return files < 0 ? DIR_W : files > 0 ? DIR_E : -1;
+    if (files == 0)
+        return rows < 0 ? DIR_N : DIR_S;
+    if (rows == files)
+        return rows < 0 ? DIR_NW : DIR_SE;
+    if (rows == -files)
+        return rows < 0 ? DIR_NE : DIR_SW;
+    return -1;
+}
+
+int ray_attacked(int square, int direction, int defender) {
+    const int a = opponent(defender);
+    if (direction >= DIR_W)
+        return ray_attack(square, direction, a, QUEEN, ROOK);
+    return ray_attack(square, direction, a, QUEEN, BISHOP);
+}
+
 // The square's own content is not looked at: it may hold anything, also the defender's king.
 // with_king tells whether the attacker's king counts.
 static int attacked(int square, int defender, int with_king) {

@@ -194,6 +194,12 @@ int is_attacked(int square, int defender);
 // defender reaches the square.
 int is_attacked_except_king(int square, int defender);
 int in_check(int side);
+// The direction of the ray tables that leads from one square to the other, or -1 when they
+// share no line or diagonal (or are the same square).
+int direction_between(int from, int to);
+// Whether the first piece along the ray from square is an opponent's slider moving that way: a
+// queen or rook on a line, a queen or bishop on a diagonal.
+int ray_attacked(int square, int direction, int defender);
 
 // A remembered answer of side_to_move_in_check.
 constexpr int CHECK_UNKNOWN = -1;

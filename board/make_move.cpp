@@ -107,15 +107,11 @@ int make_move(int from, int to, int type, int score) {
         return 0;
     }
 
-    // 2. Whether the move can leave the mover's king attacked: a king move or en passant can,
-    // any other move only when the king is in check already or the piece leaves a line or
-    // diagonal through the king (which may uncover an attack).
-    const int king = king_square[mover];
-    const int rows = row_of(from) - row_of(king);
-    const int files = file_of(from) - file_of(king);
-    const int test_legality = board_kind[from] == KING || type == MOVE_EP || rows == 0 ||
-                              files == 0 || rows == files || rows == -files ||
-                              side_to_move_in_check();
+    // 2. Whether the move can leave the mover's king attacked: a king move, en passant or any
+    // move of a king in check needs the full test; any other move can only uncover an attack
+    // along the line or diagonal from the king through from, so that one ray is looked at.
+    const int full_test = board_kind[from] == KING || type == MOVE_EP || side_to_move_in_check();
+    const int uncovered = full_test ? -1 : direction_between(king_square[mover], from);
 
     // 3. Record everything the move destroys.
     UndoRecord &record = history_stack[history_count];
@@ -172,14 +168,16 @@ int make_move(int from, int to, int type, int score) {
 
     // 11. Legality; the material sums and the key still hold the old values, so unmake_move
     // needs to restore only what the record and the counts hold.
-    if (test_legality && is_attacked(king_square[mover], mover)) {
+    if (full_test ? is_attacked(king_square[mover], mover)
+                  : uncovered >= 0 && ray_attacked(king_square[mover], uncovered, mover)) {
         unmake_move();
         BOARD_CHECK();
         return 0;
     }
 
-    // 12. Derived state.
-    update_material();
+    // 12. Derived state: the material sums change only with the counts.
+    if (captured != EMPTY || type == MOVE_EP || type >= MOVE_PROMO_Q)
+        update_material();
     position_key ^= key_change(record, moved, mover);
     check_memo[history_count].state = CHECK_UNKNOWN;
     BOARD_CHECK();
@@ -237,7 +235,9 @@ void unmake_move() {
         piece_count[opponent(mover)][PAWN]++;
     }
 
-    // 8. Derived state.
-    update_material();
+    // 8. Derived state: the material sums change only with the counts. A refused move never
+    // changed them, and recomputing them from the restored counts gives the same values.
+    if (r.captured != EMPTY || r.type == MOVE_EP || r.type >= MOVE_PROMO_Q)
+        update_material();
     BOARD_CHECK();
 }
