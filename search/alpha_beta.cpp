@@ -168,6 +168,8 @@ int full_width_node(int family, int alpha, int beta, int depth, int allow_null) 
         Move m = moves[i];
         if (!make_move(m))
             continue;
+        hash_prefetch();
+        eval_cache_prefetch();
         legal += 1;
 
         // 11.2 extension: check, or a capture into a pawn ending in its place
