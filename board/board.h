@@ -118,6 +118,7 @@ extern int history_count;
 extern int search_ply;
 extern uint64_t position_key;
 extern int piece_count[2][6];
+extern uint64_t occupied[2];
 extern int king_square[2];
 extern int piece_material[2];
 extern int pawn_material[2];
@@ -139,6 +140,13 @@ uint64_t rand64();
 // The key of the current board, side and ep square, computed by a full scan.
 uint64_t key_of_position();
 void compute_key();
+// The occupancy masks recomputed from board_color: what the setups call after filling the board.
+uint64_t occupancy_of(int color);
+void compute_occupancy();
+// The bit of a square in an occupancy mask.
+inline uint64_t square_bit(int square) { return uint64_t{1} << square; }
+// The lowest square of a non-empty mask.
+inline int lowest_square(uint64_t mask) { return __builtin_ctzll(mask); }
 void update_material();
 // Both sides' piece and pawn material together.
 inline int material_on_board() {

@@ -65,6 +65,7 @@ static int castle_rook(int from, int to, int mover) {
     board_kind[rule->rook_to] = ROOK;
     board_color[rule->rook_to] = mover;
     set_empty(rule->rook_from);
+    occupied[mover] ^= square_bit(rule->rook_from) | square_bit(rule->rook_to);
     return 1;
 }
 
@@ -132,6 +133,8 @@ int make_move(int from, int to, int type, int score) {
     board_kind[to] = moved;
     board_color[to] = board_color[from];
     set_empty(from);
+    occupied[mover] ^= square_bit(from) | square_bit(to);
+    occupied[opponent(mover)] &= ~square_bit(to);
 
     // 5.-7. Rights, en-passant square, fifty-move count.
     castle_rights &= castle_mask[from] & castle_mask[to];
@@ -158,6 +161,7 @@ int make_move(int from, int to, int type, int score) {
         piece_count[mover][kind]++;
     } else if (type == MOVE_EP) {
         set_empty(mover == WHITE ? to + 8 : to - 8);
+        occupied[opponent(mover)] ^= square_bit(mover == WHITE ? to + 8 : to - 8);
         piece_count[opponent(mover)][PAWN]--;
     }
 
@@ -209,6 +213,9 @@ void unmake_move() {
     board_kind[r.from] = board_kind[r.to];
     board_kind[r.to] = r.captured;
     board_color[r.to] = r.captured == EMPTY ? EMPTY : opponent(mover);
+    occupied[mover] ^= square_bit(r.from) | square_bit(r.to);
+    if (r.captured != EMPTY)
+        occupied[opponent(mover)] |= square_bit(r.to);
 
     // 5.-6. King square and the opponent's counts.
     if (board_kind[r.from] == KING)
@@ -227,11 +234,13 @@ void unmake_move() {
             board_kind[rule->rook_from] = ROOK;
             board_color[rule->rook_from] = mover;
             set_empty(rule->rook_to);
+            occupied[mover] ^= square_bit(rule->rook_from) | square_bit(rule->rook_to);
         }
     } else if (r.type == MOVE_EP) {
         int square = mover == WHITE ? r.to + 8 : r.to - 8;
         board_kind[square] = PAWN;
         board_color[square] = opponent(mover);
+        occupied[opponent(mover)] |= square_bit(square);
         piece_count[opponent(mover)][PAWN]++;
     }
 

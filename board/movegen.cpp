@@ -209,9 +209,8 @@ void ep_moves(Writer &w, int side) {
 
 int generate(int side, Move *list, bool captures_only) {
     Writer w{list, 0, captures_only};
-    for (int s = 0; s < 64; s++)
-        if (board_color[s] == side)
-            piece_moves(w, s, side);
+    for (uint64_t pieces = occupied[side]; pieces != 0; pieces &= pieces - 1)
+        piece_moves(w, lowest_square(pieces), side);
     if (!captures_only)
         castle_moves(w, side);
     ep_moves(w, side);

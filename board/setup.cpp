@@ -70,6 +70,7 @@ void new_game() {
     }
     update_material();
     compute_key();
+    compute_occupancy();
     fill_square_distance();
     BOARD_CHECK();
 }
@@ -284,6 +285,7 @@ int load_fen(const char *text) {
     }
     update_material();
     compute_key();
+    compute_occupancy();
     fill_square_distance();
     BOARD_CHECK();
     return 1;

@@ -248,10 +248,9 @@ static int queen_middle(int s, int color, int t) {
 
 // Middlegame placement and activity of every piece, added to its colour's accumulator.
 void eval_pieces_middle() {
-    for (int s = 0; s < 64; s++) {
+    for (uint64_t men = occupied[WHITE] | occupied[BLACK]; men != 0; men &= men - 1) {
+        int s = lowest_square(men);
         int color = board_color[s];
-        if (color == EMPTY)
-            continue;
         int t = table_square(s, color);
         switch (board_kind[s]) {
         case PAWN:
@@ -278,10 +277,9 @@ void eval_pieces_middle() {
 
 // Endgame placement and activity of every piece, added to its colour's accumulator.
 void eval_pieces_end() {
-    for (int s = 0; s < 64; s++) {
+    for (uint64_t men = occupied[WHITE] | occupied[BLACK]; men != 0; men &= men - 1) {
+        int s = lowest_square(men);
         int color = board_color[s];
-        if (color == EMPTY)
-            continue;
         int t = table_square(s, color);
         switch (board_kind[s]) {
         case PAWN:

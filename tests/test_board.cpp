@@ -306,6 +306,7 @@ TEST_F(BoardTest, ConsistencyCheckCatchesEveryKeptValue) {
         {"king square", [] { king_square[BLACK] = sq("d8"); }},
         {"piece material", [] { piece_material[WHITE] += 1; }},
         {"pawn material", [] { pawn_material[BLACK] -= 100; }},
+        {"occupancy", [] { occupied[WHITE] ^= square_bit(sq("e4")); }},
         {"kind without colour", [] { board_kind[sq("e4")] = KNIGHT; }},
         {"colour without kind", [] { board_color[sq("e4")] = WHITE; }},
         {"kind out of range", [] { board_kind[sq("a1")] = 9; }},

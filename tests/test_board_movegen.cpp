@@ -59,6 +59,7 @@ void place_lone_piece(int square, int kind, int color) {
         king_square[color] = square;
     else
         piece_count[color][kind] = 1;
+    compute_occupancy();
 }
 
 // Every kind of either colour on every square, against every target square: the attack test
