@@ -3,16 +3,13 @@
 // the attacker has none of is not looked for.
 #include "board/board.h"
 
-// 1 when the first occupied square along the ray holds an attacker of one of the two kinds.
+// 1 when the first occupied square along the ray holds an attacker of one of the two kinds. A
+// ray without any of the attacker's pieces is passed over at once.
 static int ray_attack(int square, int direction, int attacker, int kind1, int kind2) {
-    const int8_t *ray = rays.ray[square][direction];
-    const int length = rays.ray_length[square][direction];
-    for (int i = 0; i < length; i++) {
-        int t = ray[i];
-        if (board_color[t] != EMPTY)
-            return board_color[t] == attacker && (board_kind[t] == kind1 || board_kind[t] == kind2);
-    }
-    return 0;
+    if ((rays.ray_mask[square][direction] & occupied[attacker]) == 0)
+        return 0;
+    const int t = first_on_ray(square, direction, occupied[WHITE] | occupied[BLACK]);
+    return board_color[t] == attacker && (board_kind[t] == kind1 || board_kind[t] == kind2);
 }
 
 int direction_between(int from, int to) {

@@ -191,10 +191,22 @@ struct RayTables {
     int8_t knight_targets[64];
     int8_t king_target[64][8]; // king steps in the offset order -1 1 -8 8 -9 -7 7 9
     int8_t king_targets[64];
+    uint64_t ray_mask[64][8]; // [square][direction] the squares of ray as a mask
 };
 
 // Built at compile time and never written.
 extern const RayTables rays;
+
+// The first square along the ray from square that is set in occupancy, or -1 when none is.
+// The diagonals -9 and -7 and the lines -1 and -8 run towards lower squares, the others higher.
+inline int first_on_ray(int square, int direction, uint64_t occupancy) {
+    uint64_t on_ray = rays.ray_mask[square][direction] & occupancy;
+    if (on_ray == 0)
+        return -1;
+    if (direction == DIR_SE || direction == DIR_SW || direction == DIR_E || direction == DIR_S)
+        return __builtin_ctzll(on_ray);
+    return 63 - __builtin_clzll(on_ray);
+}
 
 // ---- Attacks (board/attacks.cpp) ----
 int is_attacked(int square, int defender);

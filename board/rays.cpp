@@ -31,6 +31,8 @@ constexpr RayTables build_rays() {
             for (int at = s; lands(at, DIRECTION_OFFSET[d]); at += DIRECTION_OFFSET[d])
                 t.ray[s][d][n++] = static_cast<int8_t>(at + DIRECTION_OFFSET[d]);
             t.ray_length[s][d] = static_cast<int8_t>(n);
+            for (int i = 0; i < n; i++)
+                t.ray_mask[s][d] |= uint64_t{1} << t.ray[s][d][i];
         }
         int knights = 0;
         int kings = 0;

@@ -116,14 +116,19 @@ constexpr int MINOR_HOME_PENALTY = 5;
 // Empty squares from s along the rays of the directions first..last, each up to the edge or the
 // first occupied square.
 static int lines_mobility(int s, int first, int last) {
+    const uint64_t men = occupied[WHITE] | occupied[BLACK];
     int count = 0;
     for (int direction = first; direction <= last; direction++) {
-        const int8_t *ray = rays.ray[s][direction];
-        const int length = rays.ray_length[s][direction];
-        int i = 0;
-        while (i < length && board_color[ray[i]] == EMPTY)
-            i++;
-        count += i;
+        int blocker = first_on_ray(s, direction, men);
+        if (blocker < 0) {
+            count += rays.ray_length[s][direction];
+            continue;
+        }
+        int rows = row_of(blocker) - row_of(s);
+        int files = file_of(blocker) - file_of(s);
+        rows = rows < 0 ? -rows : rows;
+        files = files < 0 ? -files : files;
+        count += (rows > files ? rows : files) - 1; // the steps before the blocker
     }
     return count;
 }
