@@ -51,7 +51,7 @@ static int attacked(int square, int defender, int with_king) {
     }
 
     // 2. Knights.
-    if (count[KNIGHT] > 0)
+    if (count[KNIGHT] > 0 && (rays.knight_mask[square] & occupied[a]) != 0)
         for (int i = 0; i < rays.knight_targets[square]; i++)
             if (holds(rays.knight_target[square][i], KNIGHT, a))
                 return 1;

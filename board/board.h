@@ -192,6 +192,7 @@ struct RayTables {
     int8_t king_target[64][8]; // king steps in the offset order -1 1 -8 8 -9 -7 7 9
     int8_t king_targets[64];
     uint64_t ray_mask[64][8]; // [square][direction] the squares of ray as a mask
+    uint64_t knight_mask[64]; // the knight_target squares as a mask
 };
 
 // Built at compile time and never written.

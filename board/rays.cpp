@@ -37,8 +37,10 @@ constexpr RayTables build_rays() {
         int knights = 0;
         int kings = 0;
         for (int i = 0; i < 8; i++) {
-            if (lands(s, KNIGHT_OFFSET[i]))
+            if (lands(s, KNIGHT_OFFSET[i])) {
                 t.knight_target[s][knights++] = static_cast<int8_t>(s + KNIGHT_OFFSET[i]);
+                t.knight_mask[s] |= uint64_t{1} << (s + KNIGHT_OFFSET[i]);
+            }
             if (lands(s, KING_OFFSET[i]))
                 t.king_target[s][kings++] = static_cast<int8_t>(s + KING_OFFSET[i]);
         }
