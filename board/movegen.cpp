@@ -120,6 +120,27 @@ void slide(Writer &w, int from, int direction, int side) {
     }
 }
 
+// The slides of the directions first..last for the capture generator: the first occupied square
+// of each ray, when it holds an enemy.
+void capture_slides(Writer &w, int from, int first, int last, int side) {
+    const uint64_t men = occupied[WHITE] | occupied[BLACK];
+    for (int direction = first; direction <= last; direction++) {
+        int blocker = first_on_ray(from, direction, men);
+        if (blocker >= 0 && board_color[blocker] != side)
+            w.add_scored(from, blocker, MOVE_NORMAL);
+    }
+}
+
+// All slides of one piece along the directions first..last.
+void slides(Writer &w, int from, int first, int last, int side) {
+    if (w.captures_only) {
+        capture_slides(w, from, first, last, side);
+        return;
+    }
+    for (int direction = first; direction <= last; direction++)
+        slide(w, from, direction, side);
+}
+
 void pawn_moves(Writer &w, int s, int side) {
     const int enemy = opponent(side);
     const int f = file_of(s);
@@ -153,20 +174,19 @@ void piece_moves(Writer &w, int s, int side) {
         pawn_moves(w, s, side);
         break;
     case KNIGHT:
+        if (w.captures_only && (rays.knight_mask[s] & occupied[opponent(side)]) == 0)
+            break;
         for (int i = 0; i < rays.knight_targets[s]; i++)
             w.add_target(s, rays.knight_target[s][i], side);
         break;
     case BISHOP:
-        for (int direction = DIR_NW; direction <= DIR_SW; direction++)
-            slide(w, s, direction, side);
+        slides(w, s, DIR_NW, DIR_SW, side);
         break;
     case ROOK:
-        for (int direction = DIR_W; direction <= DIR_S; direction++)
-            slide(w, s, direction, side);
+        slides(w, s, DIR_W, DIR_S, side);
         break;
     case QUEEN:
-        for (int direction = DIR_NW; direction <= DIR_S; direction++)
-            slide(w, s, direction, side);
+        slides(w, s, DIR_NW, DIR_S, side);
         break;
     case KING:
         for (int i = 0; i < rays.king_targets[s]; i++)
