@@ -42,14 +42,18 @@ def prefix(cpu):
 
 
 def run_bench(build, depth, cpu):
-    """Returns (nodes, seconds) of one bench run."""
+    """Returns (nodes, seconds) of one bench run: the search time the bench reports (without
+    the start-up that allocates and clears the tables), or the run's wall time when the bench
+    reports none."""
     command = prefix(cpu) + [os.path.join(build, "quillet-bench"), str(depth)]
     start = time.perf_counter()
     out = subprocess.run(command, capture_output=True, text=True, check=True).stdout
     seconds = time.perf_counter() - start
-    match = re.search(r"^bench (\d+) nodes", out, re.MULTILINE)
+    match = re.search(r"^bench (\d+) nodes(?: (\d+) ms)?", out, re.MULTILINE)
     if match is None:
         sys.exit("compare_speed: no bench line from " + build)
+    if match.group(2) is not None and int(match.group(2)) > 0:
+        seconds = int(match.group(2)) / 1000.0
     return int(match.group(1)), seconds
 
 
