@@ -1,92 +1,108 @@
 // Attack detection: looks outward from the target square along knight jumps, lines and
-// diagonals; it never generates the attacker's moves.
+// diagonals; it never generates the attacker's moves. It relies on exact piece counts: a kind
+// the attacker has none of is not looked for.
 #include "board/board.h"
 
-// Walks from square by step while stay_on(next) holds; 1 when the first occupied square holds
-// an attacker of one of the two kinds, or (adjacent square only) of near_kind.
-template <typename StaysOn>
-static int line_attack(int square, int step, int attacker, int far_kind1, int far_kind2,
-                       int near_kind, StaysOn stays_on) {
-    int t = square + step;
-    if (!stays_on(t))
+// 1 when the first occupied square along the ray holds an attacker of one of the two kinds. A
+// ray without any of the attacker's pieces is passed over at once.
+static int ray_attack(int square, int direction, int attacker, int kind1, int kind2) {
+    if ((rays.ray_mask[square][direction] & occupied[attacker]) == 0)
         return 0;
-    if (board_color[t] != EMPTY)
-        return board_color[t] == attacker &&
-               (board_kind[t] == far_kind1 || board_kind[t] == far_kind2 ||
-                board_kind[t] == near_kind);
-    for (t += step; stays_on(t); t += step) {
-        if (board_color[t] != EMPTY)
-            return board_color[t] == attacker &&
-                   (board_kind[t] == far_kind1 || board_kind[t] == far_kind2);
-    }
-    return 0;
+    const int t = first_on_ray(square, direction, occupied[WHITE] | occupied[BLACK]);
+    return board_color[t] == attacker && (board_kind[t] == kind1 || board_kind[t] == kind2);
+}
+
+int direction_between(int from, int to) {
+    const int rows = row_of(to) - row_of(from);
+    const int files = file_of(to) - file_of(from);
+    if (rows == 0)
+        return files < 0 ? DIR_W : files > 0 ? DIR_E : -1;
+    if (files == 0)
+        return rows < 0 ? DIR_N : DIR_S;
+    if (rows == files)
+        return rows < 0 ? DIR_NW : DIR_SE;
+    if (rows == -files)
+        return rows < 0 ? DIR_NE : DIR_SW;
+    return -1;
+}
+
+int ray_attacked(int square, int direction, int defender) {
+    const int a = opponent(defender);
+    if (direction >= DIR_W)
+        return ray_attack(square, direction, a, QUEEN, ROOK);
+    return ray_attack(square, direction, a, QUEEN, BISHOP);
 }
 
 // The square's own content is not looked at: it may hold anything, also the defender's king.
-// king_kind is KING when the attacker's king counts, EMPTY (which no occupied square holds)
-// when it does not.
-static int attacked(int square, int defender, int king_kind) {
+// with_king tells whether the attacker's king counts.
+static int attacked(int square, int defender, int with_king) {
     const int a = opponent(defender);
-    const int r = row_of(square);
-    const int f = file_of(square);
+    const int *count = piece_count[a];
 
-    // 1. Knights; on the board is decided by row and file, not by index.
-    if (f > 0 && r >= 2 && holds(square - 17, KNIGHT, a))
-        return 1;
-    if (f < 7 && r >= 2 && holds(square - 15, KNIGHT, a))
-        return 1;
-    if (f > 1 && r >= 1 && holds(square - 10, KNIGHT, a))
-        return 1;
-    if (f < 6 && r >= 1 && holds(square - 6, KNIGHT, a))
-        return 1;
-    if (f > 1 && r <= 6 && holds(square + 6, KNIGHT, a))
-        return 1;
-    if (f < 6 && r <= 6 && holds(square + 10, KNIGHT, a))
-        return 1;
-    if (f > 0 && r <= 5 && holds(square + 15, KNIGHT, a))
-        return 1;
-    if (f < 7 && r <= 5 && holds(square + 17, KNIGHT, a))
-        return 1;
+    // 1. Pawns: a White pawn attacks from the squares south-west and south-east of the
+    // square (+7, +9), a Black one from the north-west and north-east (-9, -7).
+    if (count[PAWN] > 0) {
+        const int west = a == WHITE ? DIR_SW : DIR_NW;
+        const int east = a == WHITE ? DIR_SE : DIR_NE;
+        if (rays.ray_length[square][west] > 0 && holds(rays.ray[square][west][0], PAWN, a))
+            return 1;
+        if (rays.ray_length[square][east] > 0 && holds(rays.ray[square][east][0], PAWN, a))
+            return 1;
+    }
 
-    // 2. Lines: a king (when it counts), queen or rook next to the square, a queen or rook further
-    // along.
-    const int row_start = square - f;
-    const int row_end = row_start + 7;
-    if (line_attack(square, 8, a, QUEEN, ROOK, king_kind, [](int t) { return t < 64; }))
-        return 1;
-    if (line_attack(square, -1, a, QUEEN, ROOK, king_kind, [=](int t) { return t >= row_start; }))
-        return 1;
-    if (line_attack(square, 1, a, QUEEN, ROOK, king_kind, [=](int t) { return t <= row_end; }))
-        return 1;
-    if (line_attack(square, -8, a, QUEEN, ROOK, king_kind, [](int t) { return t >= 0; }))
-        return 1;
+    // 2. Knights.
+    if (count[KNIGHT] > 0 && (rays.knight_mask[square] & occupied[a]) != 0)
+        for (int i = 0; i < rays.knight_targets[square]; i++)
+            if (holds(rays.knight_target[square][i], KNIGHT, a))
+                return 1;
 
-    // 3. Diagonals: a king, queen or bishop next to the square, a queen or bishop further
-    // along. A pawn attacks from the adjacent square it captures from: White pawns from the
-    // southern diagonals (+9, +7), Black pawns from the northern ones (-9, -7).
-    auto not_file_0 = [](int t) { return t >= 0 && t < 64 && file_of(t) != 0; };
-    auto not_file_7 = [](int t) { return t >= 0 && t < 64 && file_of(t) != 7; };
-    if (line_attack(square, 9, a, QUEEN, BISHOP, king_kind, not_file_0) ||
-        (a == WHITE && not_file_0(square + 9) && holds(square + 9, PAWN, a)))
-        return 1;
-    if (line_attack(square, 7, a, QUEEN, BISHOP, king_kind, not_file_7) ||
-        (a == WHITE && not_file_7(square + 7) && holds(square + 7, PAWN, a)))
-        return 1;
-    if (line_attack(square, -9, a, QUEEN, BISHOP, king_kind, not_file_7) ||
-        (a == BLACK && not_file_7(square - 9) && holds(square - 9, PAWN, a)))
-        return 1;
-    if (line_attack(square, -7, a, QUEEN, BISHOP, king_kind, not_file_0) ||
-        (a == BLACK && not_file_0(square - 7) && holds(square - 7, PAWN, a)))
-        return 1;
+    // 3. The king on a neighbouring square (one king step: row and file differ by at most 1).
+    if (with_king) {
+        const int k = king_square[a];
+        int rows = row_of(k) - row_of(square);
+        int files = file_of(k) - file_of(square);
+        if (k != square && rows >= -1 && rows <= 1 && files >= -1 && files <= 1 &&
+            holds(k, KING, a))
+            return 1;
+    }
+
+    // 4. Queens and rooks along the lines, queens and bishops along the diagonals.
+    if (count[QUEEN] + count[ROOK] > 0)
+        for (int direction = DIR_W; direction <= DIR_S; direction++)
+            if (ray_attack(square, direction, a, QUEEN, ROOK))
+                return 1;
+    if (count[QUEEN] + count[BISHOP] > 0)
+        for (int direction = DIR_NW; direction <= DIR_SW; direction++)
+            if (ray_attack(square, direction, a, QUEEN, BISHOP))
+                return 1;
     return 0;
 }
 
-int is_attacked(int square, int defender) { return attacked(square, defender, KING); }
+int is_attacked(int square, int defender) { return attacked(square, defender, 1); }
 
-int is_attacked_except_king(int square, int defender) { return attacked(square, defender, EMPTY); }
+int is_attacked_except_king(int square, int defender) { return attacked(square, defender, 0); }
 
+// Per history index: whether the side to move of the position with the key stored beside it is
+// in check, or CHECK_UNKNOWN. An entry counts only while its key is position_key, so a position
+// changed any other way than by make_move (a setup, the null move, a reset history count) finds
+// no stale answer. make_move clears the entry of the position it creates.
+CheckMemo check_memo[MAX_HISTORY + 1];
+
+int side_to_move_in_check() {
+    if (history_count < 0 || history_count > MAX_HISTORY)
+        return is_attacked(king_square[side_to_move], side_to_move);
+    CheckMemo &memo = check_memo[history_count];
+    if (memo.key != position_key || memo.state == CHECK_UNKNOWN) {
+        memo.key = position_key;
+        memo.state = is_attacked(king_square[side_to_move], side_to_move);
+    }
+    return memo.state;
+}
+
+// Any value other than WHITE stands for Black.
 int in_check(int side) {
-    if (side == WHITE)
-        return is_attacked(king_square[WHITE], WHITE);
-    return is_attacked(king_square[BLACK], BLACK);
+    const int color = side == WHITE ? WHITE : BLACK;
+    if (color == side_to_move)
+        return side_to_move_in_check();
+    return is_attacked(king_square[color], color);
 }

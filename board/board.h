@@ -120,6 +120,7 @@ extern int history_count;
 extern int search_ply;
 extern uint64_t position_key;
 extern int piece_count[2][6];
+extern uint64_t occupied[2];
 extern int king_square[2];
 extern int piece_material[2];
 extern int pawn_material[2];
@@ -141,6 +142,13 @@ uint64_t rand64();
 // The key of the current board, side and ep square, computed by a full scan.
 uint64_t key_of_position();
 void compute_key();
+// The occupancy masks recomputed from board_color: what the setups call after filling the board.
+uint64_t occupancy_of(int color);
+void compute_occupancy();
+// The bit of a square in an occupancy mask.
+inline uint64_t square_bit(int square) { return uint64_t{1} << square; }
+// The lowest square of a non-empty mask.
+inline int lowest_square(uint64_t mask) { return __builtin_ctzll(mask); }
 void update_material();
 // Both sides' piece and pawn material together.
 inline int material_on_board() {
@@ -165,12 +173,66 @@ int make_move(int from, int to, int type, int score);
 inline int make_move(const Move &m) { return make_move(m.from, m.to, m.type, m.score); }
 void unmake_move();
 
+// ---- Ray tables (board/rays.cpp) ----
+// Directions of RayTables::ray: the four diagonals (offsets -9, -7, +9, +7), then the four
+// lines (-1, +1, -8, +8). A bishop walks the first four, a rook the last four, a queen all.
+constexpr int DIR_NW = 0;
+constexpr int DIR_NE = 1;
+constexpr int DIR_SE = 2;
+constexpr int DIR_SW = 3;
+constexpr int DIR_W = 4;
+constexpr int DIR_E = 5;
+constexpr int DIR_N = 6;
+constexpr int DIR_S = 7;
+
+// Squares reached from each square, in the order the generators emit their moves.
+struct RayTables {
+    int8_t ray[64][8][7];        // [square][direction] squares outward, nearest first
+    int8_t ray_length[64][8];    // squares on board along each ray (0..7)
+    int8_t knight_target[64][8]; // knight jumps in the offset order -6 -10 -15 -17 6 10 15 17
+    int8_t knight_targets[64];
+    int8_t king_target[64][8]; // king steps in the offset order -1 1 -8 8 -9 -7 7 9
+    int8_t king_targets[64];
+    uint64_t ray_mask[64][8]; // [square][direction] the squares of ray as a mask
+    uint64_t knight_mask[64]; // the knight_target squares as a mask
+};
+
+// Built at compile time and never written.
+extern const RayTables rays;
+
+// The first square along the ray from square that is set in occupancy, or -1 when none is.
+// The diagonals -9 and -7 and the lines -1 and -8 run towards lower squares, the others higher.
+inline int first_on_ray(int square, int direction, uint64_t occupancy) {
+    uint64_t on_ray = rays.ray_mask[square][direction] & occupancy;
+    if (on_ray == 0)
+        return -1;
+    if (direction == DIR_SE || direction == DIR_SW || direction == DIR_E || direction == DIR_S)
+        return __builtin_ctzll(on_ray);
+    return 63 - __builtin_clzll(on_ray);
+}
+
 // ---- Attacks (board/attacks.cpp) ----
 int is_attacked(int square, int defender);
 // is_attacked without the attacking side's king: whether another piece of the opponent of
 // defender reaches the square.
 int is_attacked_except_king(int square, int defender);
 int in_check(int side);
+// The direction of the ray tables that leads from one square to the other, or -1 when they
+// share no line or diagonal (or are the same square).
+int direction_between(int from, int to);
+// Whether the first piece along the ray from square is an opponent's slider moving that way: a
+// queen or rook on a line, a queen or bishop on a diagonal.
+int ray_attacked(int square, int direction, int defender);
+
+// A remembered answer of side_to_move_in_check.
+constexpr int CHECK_UNKNOWN = -1;
+struct CheckMemo {
+    uint64_t key; // position_key of the position the answer belongs to
+    int state;    // 0, 1 or CHECK_UNKNOWN
+};
+extern CheckMemo check_memo[MAX_HISTORY + 1];
+// in_check(side_to_move), remembered for the current history index and key.
+int side_to_move_in_check();
 
 // ---- Generation (board/movegen.cpp) ----
 // The search's move-ordering data, which the generators read (defined in board/movegen.cpp).

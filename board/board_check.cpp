@@ -4,7 +4,8 @@
 
 #include "board/board.h"
 
-// Recomputes from the two arrays everything kept beside them.
+// Recomputes from the two arrays everything kept beside them, also the remembered check of the
+// side to move.
 //
 // search_ply has no exact relation to history_count: the search drivers and the user-move
 // reader reset it to 0 whatever the stack holds, and the null move raises it without a record
@@ -54,7 +55,15 @@ int board_is_consistent() {
         return 0;
     if (search_ply < 0 || search_ply > MAX_HISTORY + MAX_PLY)
         return 0;
-    return position_key == key_of_position();
+    if (position_key != key_of_position())
+        return 0;
+    if (occupied[WHITE] != occupancy_of(WHITE) || occupied[BLACK] != occupancy_of(BLACK))
+        return 0;
+    const CheckMemo &memo = check_memo[history_count];
+    if (memo.key == position_key && memo.state != CHECK_UNKNOWN &&
+        memo.state != is_attacked(king_square[side_to_move], side_to_move))
+        return 0;
+    return 1;
 }
 
 void board_check_failed(const char *file, int line) {

@@ -65,7 +65,32 @@ static int castle_rook(int from, int to, int mover) {
     board_kind[rule->rook_to] = ROOK;
     board_color[rule->rook_to] = mover;
     set_empty(rule->rook_from);
+    occupied[mover] ^= square_bit(rule->rook_from) | square_bit(rule->rook_to);
     return 1;
+}
+
+// What a made move XORs into the key: the side, both en-passant squares, the mover leaving from
+// and arriving on to (as the promoted piece), the captured piece and the castling rook. The
+// result equals the full scan of key_of_position, which the board check compares with it.
+static uint64_t key_change(const UndoRecord &record, int moved, int mover) {
+    const int from = record.from;
+    const int to = record.to;
+    const int enemy = opponent(mover);
+    uint64_t change = side_key;
+    if (record.ep >= 0 && record.ep < 64)
+        change ^= ep_keys[record.ep];
+    if (ep_square >= 0 && ep_square < 64)
+        change ^= ep_keys[ep_square];
+    change ^= piece_keys[mover][moved][from] ^ piece_keys[mover][board_kind[to]][to];
+    if (record.captured != EMPTY)
+        change ^= piece_keys[enemy][record.captured][to];
+    if (record.type == MOVE_EP) {
+        change ^= piece_keys[enemy][PAWN][mover == WHITE ? to + 8 : to - 8];
+    } else if (record.type == MOVE_CASTLE) {
+        const CastleRule *rule = castle_rule(to);
+        change ^= piece_keys[mover][ROOK][rule->rook_from] ^ piece_keys[mover][ROOK][rule->rook_to];
+    }
+    return change;
 }
 
 // The caller guarantees a well-formed move: a piece of the side to move on from, and a type
@@ -83,7 +108,13 @@ int make_move(int from, int to, int type, int score) {
         return 0;
     }
 
-    // 2. Record everything the move destroys.
+    // 2. Whether the move can leave the mover's king attacked: a king move, en passant or any
+    // move of a king in check needs the full test; any other move can only uncover an attack
+    // along the line or diagonal from the king through from, so that one ray is looked at.
+    const int full_test = board_kind[from] == KING || type == MOVE_EP || side_to_move_in_check();
+    const int uncovered = full_test ? -1 : direction_between(king_square[mover], from);
+
+    // 3. Record everything the move destroys.
     UndoRecord &record = history_stack[history_count];
     record.from = from;
     record.to = to;
@@ -97,13 +128,15 @@ int make_move(int from, int to, int type, int score) {
     record.key_high = static_cast<int32_t>(static_cast<uint32_t>(position_key >> 32));
     const int captured = record.captured;
 
-    // 3. Move the piece.
+    // 4. Move the piece.
     const int moved = board_kind[from];
     board_kind[to] = moved;
     board_color[to] = board_color[from];
     set_empty(from);
+    occupied[mover] ^= square_bit(from) | square_bit(to);
+    occupied[opponent(mover)] &= ~square_bit(to);
 
-    // 4.-6. Rights, en-passant square, fifty-move count.
+    // 5.-7. Rights, en-passant square, fifty-move count.
     castle_rights &= castle_mask[from] & castle_mask[to];
     if (type == MOVE_DOUBLE)
         ep_square = mover == WHITE ? to + 8 : to - 8;
@@ -114,13 +147,13 @@ int make_move(int from, int to, int type, int score) {
     else
         fifty_count = 0;
 
-    // 7. King square and the opponent's counts.
+    // 8. King square and the opponent's counts.
     if (moved == KING)
         king_square[mover] = to;
     if (captured >= PAWN && captured <= QUEEN)
         piece_count[opponent(mover)][captured]--;
 
-    // 8. Promotion or the pawn taken en passant.
+    // 9. Promotion or the pawn taken en passant.
     if (type >= MOVE_PROMO_Q) {
         int kind = promoted_kind(type);
         board_kind[to] = kind;
@@ -128,25 +161,29 @@ int make_move(int from, int to, int type, int score) {
         piece_count[mover][kind]++;
     } else if (type == MOVE_EP) {
         set_empty(mover == WHITE ? to + 8 : to - 8);
+        occupied[opponent(mover)] ^= square_bit(mover == WHITE ? to + 8 : to - 8);
         piece_count[opponent(mover)][PAWN]--;
     }
 
-    // 9. Counters and side.
+    // 10. Counters and side.
     search_ply++;
     history_count++;
     side_to_move = opponent(mover);
 
-    // 10. Legality; the material sums and the key still hold the old values, so unmake_move
+    // 11. Legality; the material sums and the key still hold the old values, so unmake_move
     // needs to restore only what the record and the counts hold.
-    if (is_attacked(king_square[mover], mover)) {
+    if (full_test ? is_attacked(king_square[mover], mover)
+                  : uncovered >= 0 && ray_attacked(king_square[mover], uncovered, mover)) {
         unmake_move();
         BOARD_CHECK();
         return 0;
     }
 
-    // 11. Derived state.
-    update_material();
-    compute_key();
+    // 12. Derived state: the material sums change only with the counts.
+    if (captured != EMPTY || type == MOVE_EP || type >= MOVE_PROMO_Q)
+        update_material();
+    position_key ^= key_change(record, moved, mover);
+    check_memo[history_count].state = CHECK_UNKNOWN;
     BOARD_CHECK();
     return 1;
 }
@@ -176,6 +213,9 @@ void unmake_move() {
     board_kind[r.from] = board_kind[r.to];
     board_kind[r.to] = r.captured;
     board_color[r.to] = r.captured == EMPTY ? EMPTY : opponent(mover);
+    occupied[mover] ^= square_bit(r.from) | square_bit(r.to);
+    if (r.captured != EMPTY)
+        occupied[opponent(mover)] |= square_bit(r.to);
 
     // 5.-6. King square and the opponent's counts.
     if (board_kind[r.from] == KING)
@@ -194,15 +234,19 @@ void unmake_move() {
             board_kind[rule->rook_from] = ROOK;
             board_color[rule->rook_from] = mover;
             set_empty(rule->rook_to);
+            occupied[mover] ^= square_bit(rule->rook_from) | square_bit(rule->rook_to);
         }
     } else if (r.type == MOVE_EP) {
         int square = mover == WHITE ? r.to + 8 : r.to - 8;
         board_kind[square] = PAWN;
         board_color[square] = opponent(mover);
+        occupied[opponent(mover)] |= square_bit(square);
         piece_count[opponent(mover)][PAWN]++;
     }
 
-    // 8. Derived state.
-    update_material();
+    // 8. Derived state: the material sums change only with the counts. A refused move never
+    // changed them, and recomputing them from the restored counts gives the same values.
+    if (r.captured != EMPTY || r.type == MOVE_EP || r.type >= MOVE_PROMO_Q)
+        update_material();
     BOARD_CHECK();
 }

@@ -101,67 +101,13 @@ struct Writer {
     }
 };
 
-// Whether one step of the given offset from square s stays on the board.
-bool step_ok(int s, int offset) {
-    int f = file_of(s);
-    switch (offset) {
-    case -9:
-        return s - 9 >= 0 && f != 0;
-    case -7:
-        return s - 7 >= 0 && f != 7;
-    case 9:
-        return s + 9 < 64 && f != 7;
-    case 7:
-        return s + 7 < 64 && f != 0;
-    case -1:
-        return f > 0;
-    case 1:
-        return f < 7;
-    case -8:
-        return s - 8 >= 0;
-    case 8:
-        return s + 8 < 64;
-    default:
-        return false;
-    }
-}
-
-// Whether the knight jump of the given offset from s lands on the board.
-bool knight_ok(int s, int offset) {
-    int f = file_of(s);
-    switch (offset) {
-    case -6:
-        return f < 6 && s - 6 >= 0;
-    case -10:
-        return f > 1 && s - 10 >= 0;
-    case -15:
-        return f < 7 && s - 15 >= 0;
-    case -17:
-        return f > 0 && s - 17 >= 0;
-    case 6:
-        return f > 1 && s + 6 < 64;
-    case 10:
-        return f < 6 && s + 10 < 64;
-    case 15:
-        return f > 0 && s + 15 < 64;
-    case 17:
-        return f < 7 && s + 17 < 64;
-    default:
-        return false;
-    }
-}
-
-const int KNIGHT_OFFSETS[8] = {-6, -10, -15, -17, 6, 10, 15, 17};
-const int BISHOP_OFFSETS[4] = {-9, -7, 9, 7};
-const int ROOK_OFFSETS[4] = {-1, 1, -8, 8};
-const int KING_OFFSETS[8] = {-1, 1, -8, 8, -9, -7, 7, 9};
-
-// One slide: the full generator adds every target up to and including the first occupied
-// square when it is an enemy; the capture generator adds only that enemy.
-void slide(Writer &w, int from, int offset, int side) {
-    int s = from;
-    while (step_ok(s, offset)) {
-        s += offset;
+// One slide along a ray: the full generator adds every target up to and including the first
+// occupied square when it is an enemy; the capture generator adds only that enemy.
+void slide(Writer &w, int from, int direction, int side) {
+    const int8_t *ray = rays.ray[from][direction];
+    const int length = rays.ray_length[from][direction];
+    for (int i = 0; i < length; i++) {
+        int s = ray[i];
         int color = board_color[s];
         if (color == EMPTY) {
             if (!w.captures_only)
@@ -172,6 +118,27 @@ void slide(Writer &w, int from, int offset, int side) {
             w.add_scored(from, s, MOVE_NORMAL);
         return;
     }
+}
+
+// The slides of the directions first..last for the capture generator: the first occupied square
+// of each ray, when it holds an enemy.
+void capture_slides(Writer &w, int from, int first, int last, int side) {
+    const uint64_t men = occupied[WHITE] | occupied[BLACK];
+    for (int direction = first; direction <= last; direction++) {
+        int blocker = first_on_ray(from, direction, men);
+        if (blocker >= 0 && board_color[blocker] != side)
+            w.add_scored(from, blocker, MOVE_NORMAL);
+    }
+}
+
+// All slides of one piece along the directions first..last.
+void slides(Writer &w, int from, int first, int last, int side) {
+    if (w.captures_only) {
+        capture_slides(w, from, first, last, side);
+        return;
+    }
+    for (int direction = first; direction <= last; direction++)
+        slide(w, from, direction, side);
 }
 
 void pawn_moves(Writer &w, int s, int side) {
@@ -198,34 +165,32 @@ void pawn_moves(Writer &w, int s, int side) {
         w.add_scored(s, ahead + push, MOVE_DOUBLE);
 }
 
+// Per piece the targets in a fixed order: knight jumps -6 -10 -15 -17 6 10 15 17, bishop
+// diagonals -9 -7 9 7, rook lines -1 1 -8 8, a queen's diagonals before its lines, king steps
+// -1 1 -8 8 -9 -7 7 9 (the orders of the ray tables).
 void piece_moves(Writer &w, int s, int side) {
     switch (board_kind[s]) {
     case PAWN:
         pawn_moves(w, s, side);
         break;
     case KNIGHT:
-        for (int offset : KNIGHT_OFFSETS)
-            if (knight_ok(s, offset))
-                w.add_target(s, s + offset, side);
+        if (w.captures_only && (rays.knight_mask[s] & occupied[opponent(side)]) == 0)
+            break;
+        for (int i = 0; i < rays.knight_targets[s]; i++)
+            w.add_target(s, rays.knight_target[s][i], side);
         break;
     case BISHOP:
-        for (int offset : BISHOP_OFFSETS)
-            slide(w, s, offset, side);
+        slides(w, s, DIR_NW, DIR_SW, side);
         break;
     case ROOK:
-        for (int offset : ROOK_OFFSETS)
-            slide(w, s, offset, side);
+        slides(w, s, DIR_W, DIR_S, side);
         break;
     case QUEEN:
-        for (int offset : BISHOP_OFFSETS)
-            slide(w, s, offset, side);
-        for (int offset : ROOK_OFFSETS)
-            slide(w, s, offset, side);
+        slides(w, s, DIR_NW, DIR_S, side);
         break;
     case KING:
-        for (int offset : KING_OFFSETS)
-            if (step_ok(s, offset))
-                w.add_target(s, s + offset, side);
+        for (int i = 0; i < rays.king_targets[s]; i++)
+            w.add_target(s, rays.king_target[s][i], side);
         break;
     default:
         break;
@@ -264,9 +229,8 @@ void ep_moves(Writer &w, int side) {
 
 int generate(int side, Move *list, bool captures_only) {
     Writer w{list, 0, captures_only};
-    for (int s = 0; s < 64; s++)
-        if (board_color[s] == side)
-            piece_moves(w, s, side);
+    for (uint64_t pieces = occupied[side]; pieces != 0; pieces &= pieces - 1)
+        piece_moves(w, lowest_square(pieces), side);
     if (!captures_only)
         castle_moves(w, side);
     ep_moves(w, side);

@@ -24,11 +24,16 @@ int history_count;
 // subtracts 1 (but never below 0); the search drivers and the user-move reader reset it to 0.
 // Outside a search it is only a leftover.
 int search_ply;
-// Zobrist key of the board, side to move and en-passant square. Recomputed by compute_key after
-// every setup and legal move, restored from the record by unmake_move.
+// Zobrist key of the board, side to move and en-passant square. Computed by compute_key after
+// every setup, changed by XOR by make_move and the null move, restored from the record by
+// unmake_move; always equal to key_of_position.
 uint64_t position_key;
 // [side][kind] number of pawns to queens; the KING entry stays 0 (kings are not counted).
 int piece_count[2][6];
+// [colour] bit s set when board_color[s] is that colour; walking the set bits from the lowest
+// visits a side's pieces in ascending square order. Set by the setups through
+// compute_occupancy, kept by make_move / unmake_move.
+uint64_t occupied[2];
 // Square of each side's king, kept by the setups and make_move / unmake_move.
 int king_square[2];
 // 315 N + 320 B + 500 R + 950 Q per side, recomputed from piece_count by update_material.
@@ -141,6 +146,19 @@ uint64_t key_of_position() {
 }
 
 void compute_key() { position_key = key_of_position(); }
+
+uint64_t occupancy_of(int color) {
+    uint64_t mask = 0;
+    for (int square = 0; square < 64; square++)
+        if (board_color[square] == color)
+            mask |= square_bit(square);
+    return mask;
+}
+
+void compute_occupancy() {
+    occupied[WHITE] = occupancy_of(WHITE);
+    occupied[BLACK] = occupancy_of(BLACK);
+}
 
 void update_material() {
     for (int side = 0; side < 2; side++) {

@@ -70,6 +70,7 @@ void new_game() {
     }
     update_material();
     compute_key();
+    compute_occupancy();
     fill_square_distance();
     BOARD_CHECK();
 }
@@ -234,18 +235,31 @@ static int possible_castle_rights(const FenState &fen) {
 }
 
 // Whether the side not to move stands in check on the parsed board. is_attacked reads the
-// global arrays, so the parsed board is lent to them and the old one put back.
+// global arrays and what is kept beside them (counts, king squares, occupancy), so the parsed
+// board is lent to them and the old one put back.
 static int opponent_in_check(const FenState &fen, int side) {
     int saved_kind[64];
     int saved_color[64];
+    int saved_count[2][6];
+    int saved_kings[2];
+    uint64_t saved_occupied[2];
     std::memcpy(saved_kind, board_kind, sizeof board_kind);
     std::memcpy(saved_color, board_color, sizeof board_color);
+    std::memcpy(saved_count, piece_count, sizeof piece_count);
+    std::memcpy(saved_kings, king_square, sizeof king_square);
+    std::memcpy(saved_occupied, occupied, sizeof occupied);
     std::memcpy(board_kind, fen.kind, sizeof board_kind);
     std::memcpy(board_color, fen.color, sizeof board_color);
+    std::memcpy(piece_count, fen.count, sizeof piece_count);
+    std::memcpy(king_square, fen.king_square, sizeof king_square);
+    compute_occupancy();
     int other = opponent(side);
     int attacked = is_attacked(fen.king_square[other], other);
     std::memcpy(board_kind, saved_kind, sizeof board_kind);
     std::memcpy(board_color, saved_color, sizeof board_color);
+    std::memcpy(piece_count, saved_count, sizeof piece_count);
+    std::memcpy(king_square, saved_kings, sizeof king_square);
+    std::memcpy(occupied, saved_occupied, sizeof occupied);
     return attacked;
 }
 
@@ -284,6 +298,7 @@ int load_fen(const char *text) {
     }
     update_material();
     compute_key();
+    compute_occupancy();
     fill_square_distance();
     BOARD_CHECK();
     return 1;

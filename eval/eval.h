@@ -48,6 +48,8 @@ void clear_eval_cache();
 void free_eval_cache();
 // The stored score on a hit, NO_EVAL on a miss.
 int eval_cache_probe();
+// Starts loading the current position's slot into the processor's cache; changes nothing.
+void eval_cache_prefetch();
 void eval_cache_store(int score);
 
 // ---- Pieces (eval/pieces.cpp) ----

@@ -23,6 +23,11 @@ static EvalCacheEntry *cache_slot() {
     return &eval_cache[position_key % eval_cache_entries];
 }
 
+void eval_cache_prefetch() {
+    if (eval_cache != nullptr && eval_cache_entries != 0)
+        __builtin_prefetch(&eval_cache[position_key % eval_cache_entries]);
+}
+
 // The score stored for the current position_key, or NO_EVAL when the slot holds another key.
 // The key alone decides: the board is not looked at.
 int eval_cache_probe() {

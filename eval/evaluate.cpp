@@ -19,7 +19,8 @@ void build_pawn_rows() {
         rear_pawn_row[WHITE][index] = no_pawn_row(WHITE);
         rear_pawn_row[BLACK][index] = no_pawn_row(BLACK);
     }
-    for (int square = 0; square < 64; square++) {
+    for (uint64_t men = occupied[WHITE] | occupied[BLACK]; men != 0; men &= men - 1) {
+        int square = lowest_square(men);
         if (board_kind[square] != PAWN)
             continue;
         int *entry = &rear_pawn_row[board_color[square]][file_of(square) + 1];

@@ -90,14 +90,14 @@ int king_shelter(int s) {
     return wing_bonus(s, color) + scaled;
 }
 
-// The attack count of one neighbour q of the king of colour m.
+// The attack count of one neighbour q of the king of colour m. The defence matters only on an
+// attacked square, so it is tested only there.
 static int neighbour_count(int q, int m, int front) {
-    int attacked = is_attacked(q, m);
+    if (!is_attacked(q, m))
+        return front && board_color[q] != m ? 1 : 0;
     int defended = is_attacked_except_king(q, opponent(m));
     if (!front)
-        return attacked ? (defended ? 1 : 2) : 0;
-    if (!attacked)
-        return board_color[q] == m ? 0 : 1;
+        return defended ? 1 : 2;
     int count = board_color[q] != m ? 3 : (board_kind[q] == PAWN ? 1 : 2);
     return count + (defended ? 0 : 1);
 }

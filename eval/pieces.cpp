@@ -113,53 +113,37 @@ constexpr int QUEEN_EARLY_PENALTY = 10;
 // Penalty for a knight or bishop still on its home square (middlegame).
 constexpr int MINOR_HOME_PENALTY = 5;
 
-// Step of a line as (file, row) change.
-struct LineStep {
-    int file;
-    int row;
-};
-static const LineStep diagonal_steps[4] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
-static const LineStep straight_steps[4] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
-
-// Empty squares from s along one line, up to the edge or the first occupied square.
-static int empty_run(int s, LineStep step) {
+// Empty squares from s along the rays of the directions first..last, each up to the edge or the
+// first occupied square.
+static int lines_mobility(int s, int first, int last) {
+    const uint64_t men = occupied[WHITE] | occupied[BLACK];
     int count = 0;
-    int file = file_of(s) + step.file;
-    int row = row_of(s) + step.row;
-    while (file >= 0 && file < 8 && row >= 0 && row < 8 && board_color[file + 8 * row] == EMPTY) {
-        count++;
-        file += step.file;
-        row += step.row;
+    for (int direction = first; direction <= last; direction++) {
+        int blocker = first_on_ray(s, direction, men);
+        if (blocker < 0) {
+            count += rays.ray_length[s][direction];
+            continue;
+        }
+        int rows = row_of(blocker) - row_of(s);
+        int files = file_of(blocker) - file_of(s);
+        rows = rows < 0 ? -rows : rows;
+        files = files < 0 ? -files : files;
+        count += (rows > files ? rows : files) - 1; // the steps before the blocker
     }
-    return count;
-}
-
-static int lines_mobility(int s, const LineStep (&steps)[4]) {
-    int count = 0;
-    for (const LineStep &step : steps)
-        count += empty_run(s, step);
     return count;
 }
 
 int knight_mobility(int s) {
-    static const int jumps[8] = {-17, -15, -10, -6, 6, 10, 15, 17};
     int count = 0;
-    for (int jump : jumps) {
-        int target = s + jump;
-        if (target < 0 || target > 63)
-            continue;
-        int file_gap = file_of(target) - file_of(s);
-        if (file_gap < -2 || file_gap > 2 || file_gap == 0)
-            continue; // wrapped round an edge
-        if (board_color[target] == EMPTY)
+    for (int i = 0; i < rays.knight_targets[s]; i++)
+        if (board_color[rays.knight_target[s][i]] == EMPTY)
             count++;
-    }
     return count;
 }
 
-int bishop_mobility(int s) { return lines_mobility(s, diagonal_steps); }
-int rook_mobility(int s) { return lines_mobility(s, straight_steps); }
-int queen_mobility(int s) { return bishop_mobility(s) + rook_mobility(s); }
+int bishop_mobility(int s) { return lines_mobility(s, DIR_NW, DIR_SW); }
+int rook_mobility(int s) { return lines_mobility(s, DIR_W, DIR_S); }
+int queen_mobility(int s) { return lines_mobility(s, DIR_NW, DIR_S); }
 
 // Square s as White sees it: s for a white piece, its mirror for a black one.
 static int table_square(int s, int color) { return color == WHITE ? s : mirror(s); }
@@ -269,10 +253,9 @@ static int queen_middle(int s, int color, int t) {
 
 // Middlegame placement and activity of every piece, added to its colour's accumulator.
 void eval_pieces_middle() {
-    for (int s = 0; s < 64; s++) {
+    for (uint64_t men = occupied[WHITE] | occupied[BLACK]; men != 0; men &= men - 1) {
+        int s = lowest_square(men);
         int color = board_color[s];
-        if (color == EMPTY)
-            continue;
         int t = table_square(s, color);
         switch (board_kind[s]) {
         case PAWN:
@@ -299,10 +282,9 @@ void eval_pieces_middle() {
 
 // Endgame placement and activity of every piece, added to its colour's accumulator.
 void eval_pieces_end() {
-    for (int s = 0; s < 64; s++) {
+    for (uint64_t men = occupied[WHITE] | occupied[BLACK]; men != 0; men &= men - 1) {
+        int s = lowest_square(men);
         int color = board_color[s];
-        if (color == EMPTY)
-            continue;
         int t = table_square(s, color);
         switch (board_kind[s]) {
         case PAWN:

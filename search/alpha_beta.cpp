@@ -37,8 +37,8 @@ static int capture_extension(int family) {
     return 1;
 }
 
-// Plays the null move: the other side moves again, no record is pushed, and the key is made
-// afresh (there is no en-passant square, and castling rights are not in the key).
+// Plays the null move: the other side moves again, no record is pushed, and the key changes by
+// the side and the en-passant square it clears (castling rights are not in the key).
 struct NullMoveUndo {
     uint64_t key;
     int ep;
@@ -47,10 +47,12 @@ struct NullMoveUndo {
 static NullMoveUndo make_null_move() {
     NullMoveUndo undo = {position_key, ep_square};
     fifty_count += 1;
+    if (ep_square >= 0 && ep_square < 64)
+        position_key ^= ep_keys[ep_square];
+    position_key ^= side_key;
     ep_square = NO_SQUARE;
     side_to_move = opponent(side_to_move);
     search_ply += 1;
-    compute_key();
     BOARD_CHECK();
     return undo;
 }
@@ -166,6 +168,8 @@ int full_width_node(int family, int alpha, int beta, int depth, int allow_null) 
         Move m = moves[i];
         if (!make_move(m))
             continue;
+        hash_prefetch();
+        eval_cache_prefetch();
         legal += 1;
 
         // 11.2 extension: check, or a capture into a pawn ending in its place

@@ -66,6 +66,7 @@ int capture_node(int family, int alpha, int beta) {
             continue;
         if (!make_move(m))
             continue;
+        eval_cache_prefetch();
         int v = -capture_node(family, -beta, -best);
         unmake_move();
         if (v >= beta)

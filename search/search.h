@@ -47,6 +47,8 @@ struct ProbeResult {
     Move hash_move; // the entry's move whenever the key matched, else no_move
 };
 ProbeResult hash_probe(int depth, int beta);
+// Starts loading the current position's slot, so that the probe that follows finds it cached.
+void hash_prefetch();
 void hash_store(int score, int alpha, int beta, int depth, Move move);
 // Depth stored in the slot of the current position (whatever position it holds).
 int hash_slot_depth();

@@ -37,6 +37,12 @@ static HashEntry *position_slot() {
     return &hash_table[position_key % hash_entries];
 }
 
+// Asks the processor to bring the current position's slot into the cache; reads nothing.
+void hash_prefetch() {
+    if (hash_table != nullptr && hash_entries != 0)
+        __builtin_prefetch(&hash_table[position_key % hash_entries]);
+}
+
 ProbeResult hash_probe(int depth, int beta) {
     ProbeResult result = {PROBE_MISS, 0, no_move};
     const HashEntry *entry = position_slot();

@@ -211,6 +211,27 @@ TEST_F(BoardTest, SideFieldNamingNoColourKeepsThePreviousSides) {
 
 // A refused text leaves the position, the history and the tables exactly as they were; an
 // accepted one empties the tables.
+// The check test of a set-up looks at the new placement only: the board it replaces, with other
+// pieces, other counts and other occupied squares, does not hide or invent a check.
+TEST_F(BoardTest, LoadFenJudgesTheCheckOnTheNewPlacement) {
+    struct Case {
+        const char *before;
+        const char *text;
+        int accepted;
+    };
+    const Case cases[] = {
+        {"4k3/8/8/8/8/8/8/4K3 w - -", "4k3/8/8/8/8/8/8/4K2rb-", 0},    // no black rook before
+        {"4k3/8/8/8/8/8/8/4K3 w - -", "4k3/8/8/8/8/5n2/8/4K3b-", 0},   // no black knight before
+        {"4k3/8/8/8/8/8/8/4KN1r w - -", "4k3/8/8/8/8/8/8/4K2rb-", 0},  // f1 was blocked before
+        {"4k3/8/8/8/8/8/8/R3K2r w - -", "4k3/8/8/8/8/8/8/4KN1rb-", 1}, // the knight blocks now
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " then " + c.text);
+        ASSERT_TRUE(setup(c.before));
+        EXPECT_EQ(load_fen(c.text), c.accepted);
+    }
+}
+
 TEST_F(BoardTest, LoadFenRefusesTextsThatAreNoPlayablePosition) {
     const char *refused[] = {
         "",
@@ -306,6 +327,7 @@ TEST_F(BoardTest, ConsistencyCheckCatchesEveryKeptValue) {
         {"king square", [] { king_square[BLACK] = sq("d8"); }},
         {"piece material", [] { piece_material[WHITE] += 1; }},
         {"pawn material", [] { pawn_material[BLACK] -= 100; }},
+        {"occupancy", [] { occupied[WHITE] ^= square_bit(sq("e4")); }},
         {"kind without colour", [] { board_kind[sq("e4")] = KNIGHT; }},
         {"colour without kind", [] { board_color[sq("e4")] = WHITE; }},
         {"kind out of range", [] { board_kind[sq("a1")] = 9; }},

@@ -81,6 +81,7 @@ struct BoardSnapshot {
     int kings[2];
     int pieces[2];
     int pawns[2];
+    uint64_t occupancy[2];
     std::vector<UndoRecord> stack;
 
     static BoardSnapshot take() {
@@ -99,6 +100,7 @@ struct BoardSnapshot {
         std::memcpy(s.kings, king_square, sizeof s.kings);
         std::memcpy(s.pieces, piece_material, sizeof s.pieces);
         std::memcpy(s.pawns, pawn_material, sizeof s.pawns);
+        std::memcpy(s.occupancy, occupied, sizeof s.occupancy);
         s.stack.assign(history_stack, history_stack + history_count);
         return s;
     }
@@ -133,6 +135,8 @@ struct BoardSnapshot {
             return "piece_material";
         if (std::memcmp(pawns, o.pawns, sizeof pawns) != 0)
             return "pawn_material";
+        if (std::memcmp(occupancy, o.occupancy, sizeof occupancy) != 0)
+            return "occupied";
         if (stack.size() != o.stack.size() ||
             (!stack.empty() &&
              std::memcmp(stack.data(), o.stack.data(), stack.size() * sizeof(UndoRecord)) != 0))

@@ -45,6 +45,21 @@ void clear_board_arrays() {
         board_kind[s] = EMPTY;
         board_color[s] = EMPTY;
     }
+    for (int side = 0; side < 2; side++)
+        for (int kind = PAWN; kind <= KING; kind++)
+            piece_count[side][kind] = 0;
+}
+
+// Puts one piece on the cleared board with the counts and king square that go with it (the
+// attack test relies on them).
+void place_lone_piece(int square, int kind, int color) {
+    board_kind[square] = kind;
+    board_color[square] = color;
+    if (kind == KING)
+        king_square[color] = square;
+    else
+        piece_count[color][kind] = 1;
+    compute_occupancy();
 }
 
 // Every kind of either colour on every square, against every target square: the attack test
@@ -56,8 +71,7 @@ TEST_F(BoardTest, LonePiecesAttackAndMoveByTheGeometry) {
                 if (kind == PAWN && (row_of(k) == 0 || row_of(k) == 7))
                     continue;
                 clear_board_arrays();
-                board_kind[k] = kind;
-                board_color[k] = color;
+                place_lone_piece(k, kind, color);
                 castle_rights = 0;
                 ep_square = NO_SQUARE;
                 for (int t = 0; t < 64; t++) {
@@ -83,6 +97,29 @@ TEST_F(BoardTest, LonePiecesAttackAndMoveByTheGeometry) {
             }
         }
     }
+    new_game();
+}
+
+// make_move judges most moves by whether the mover stands in check, which the board remembers
+// per history index: the answer follows the position through moves, take-backs, set-ups and a
+// history count reset without any move (as at the end of a game).
+TEST_F(BoardTest, TheRememberedCheckFollowsThePosition) {
+    ASSERT_TRUE(setup("4k3/8/8/8/8/8/8/4R1K1 b - -"));
+    EXPECT_EQ(in_check(BLACK), 1);
+    EXPECT_EQ(make_move(sq("e8"), sq("e7"), MOVE_NORMAL, 0), 0); // still on the rook's file
+    ASSERT_TRUE(play("e8d8"));
+    EXPECT_EQ(in_check(WHITE), 0);
+    unmake_move();
+    EXPECT_EQ(in_check(BLACK), 1);
+
+    new_game();
+    EXPECT_EQ(in_check(WHITE), 0); // remembered for the first history index
+    ASSERT_TRUE(play_line({"e2e4", "f7f6", "d1h5"}));
+    EXPECT_EQ(in_check(BLACK), 1);
+    history_count = 0; // the same position, now at the first index
+    EXPECT_EQ(in_check(BLACK), 1);
+    EXPECT_EQ(make_move(sq("a7"), sq("a6"), MOVE_NORMAL, 0), 0); // ignores the check
+    EXPECT_EQ(play("g7g6"), 1);
     new_game();
 }
 

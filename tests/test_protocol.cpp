@@ -665,8 +665,11 @@ TEST(ProtocolEngine, AnalysisGoesOnThroughStatusRequestsAndNewPositions) {
                             [](const AnalysisLine &line) { return !line.status; }))
         << "thinking goes on after the status lines\n"
         << engine.output();
-    // After the move: a new search of the new position, with its own count of moves.
+    // After the move: a new search of the new position, with its own count of moves. A line the
+    // running search finished before it read the request may come first and is passed over.
     std::vector<AnalysisLine> after = analysis_lines(output_after(engine, mark));
+    while (!after.empty() && !after[0].status)
+        after.erase(after.begin());
     ASSERT_GE(after.size(), 2u) << engine.output();
     EXPECT_EQ(after[0].legal_moves, 20) << engine.output();
     EXPECT_EQ(after[1].depth, 2) << engine.output();
