@@ -75,6 +75,12 @@ struct UndoRecord {
     int32_t key_high; // position_key before the move, high 32 bits
 };
 
+// The position key a record keeps: the key before its move.
+inline uint64_t record_key(const UndoRecord &r) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(r.key_low)) |
+           (static_cast<uint64_t>(static_cast<uint32_t>(r.key_high)) << 32);
+}
+
 // A caller-owned move list is a plain array of MAX_MOVES moves.
 using MoveList = Move[MAX_MOVES];
 

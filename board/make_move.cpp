@@ -208,8 +208,7 @@ void unmake_move() {
     castle_rights = r.rights;
     ep_square = r.ep;
     fifty_count = r.fifty;
-    position_key = static_cast<uint64_t>(static_cast<uint32_t>(r.key_low)) |
-                   (static_cast<uint64_t>(static_cast<uint32_t>(r.key_high)) << 32);
+    position_key = record_key(r);
     board_kind[r.from] = board_kind[r.to];
     board_kind[r.to] = r.captured;
     board_color[r.to] = r.captured == EMPTY ? EMPTY : opponent(mover);

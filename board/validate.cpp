@@ -124,9 +124,7 @@ int claim_repetition_count() {
     int count = 0;
     for (int i = start; i < history_count; i++) {
         const UndoRecord &r = history_stack[i];
-        const uint64_t key = static_cast<uint64_t>(static_cast<uint32_t>(r.key_low)) |
-                             (static_cast<uint64_t>(static_cast<uint32_t>(r.key_high)) << 32);
-        if (r.rights == castle_rights && claim_key(key, r.ep, i == 0) == current)
+        if (r.rights == castle_rights && claim_key(record_key(r), r.ep, i == 0) == current)
             count++;
     }
     return count;

@@ -78,11 +78,8 @@ Move hint_move() {
     if (played < 0 || played >= MAX_PLY)
         return no_move;
     uint64_t root_key = position_key;
-    if (played > 0) {
-        const UndoRecord &first = history_stack[line_root_history];
-        root_key = static_cast<uint64_t>(static_cast<uint32_t>(first.key_low)) |
-                   (static_cast<uint64_t>(static_cast<uint32_t>(first.key_high)) << 32);
-    }
+    if (played > 0)
+        root_key = record_key(history_stack[line_root_history]);
     if (root_key != line_root_key)
         return no_move;
     for (int j = 0; j < played; j++) {
