@@ -195,13 +195,15 @@ int make_move(int from, int to, int type, int score) {
 void unmake_move() {
     if (history_count <= 0)
         return;
-    // 1. Side and counters.
-    const int mover = opponent(side_to_move);
-    side_to_move = mover;
+    // 1. Side and counters. The mover is the colour of the piece on the destination: "white"
+    // and "black" can hand the move to the other side between two game moves, and the side to
+    // move then no longer tells who made the last one.
     if (search_ply > 0)
         search_ply--;
     history_count--;
     const UndoRecord &r = history_stack[history_count];
+    const int mover = board_color[r.to];
+    side_to_move = mover;
 
     // 2.-4. The piece goes back; the captured piece, if any, returns to the destination.
     board_color[r.from] = mover;

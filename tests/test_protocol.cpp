@@ -113,6 +113,11 @@ const SessionCase SESSIONS[] = {
                "Error (unknown command): New\npong 12\n"},
     {"white and black change the side without a move",
      "new\nforce\ne2e4\nwhite\nforce\nd2d4\nblack\nforce\ne7e5\nping 13\n", NO_BOOK + "pong 13\n"},
+    // Taking back after a change of side puts back the side that made the move.
+    {"undo and remove after white and black take back the moves made",
+     "new\nforce\ne2e4\nwhite\nforce\nundo\ne2e4\ne7e5\nblack\nforce\nremove\ne2e4\ne7e5\n"
+     "ping 14\n",
+     NO_BOOK + "pong 14\n"},
     // A side that would leave the other side in check cannot be given the move: after 2.Qh5+
     // Black stays to move, and after 2...Qa5+ White.
     {"white and black refuse a position with the side not to move in check",
