@@ -15,17 +15,19 @@ EvalCacheEntry *eval_cache = nullptr;
 // Number of slots in eval_cache; 0 means there is no cache: every probe misses and stores do
 // nothing.
 uint32_t eval_cache_entries = 0;
+// The slot arithmetic for eval_cache_entries.
+static SlotIndex slot_index;
 
 // The slot of the current position_key, or nullptr when there is no cache.
 static EvalCacheEntry *cache_slot() {
     if (eval_cache == nullptr || eval_cache_entries == 0)
         return nullptr;
-    return &eval_cache[position_key % eval_cache_entries];
+    return &eval_cache[slot_index.of(position_key, eval_cache_entries)];
 }
 
 void eval_cache_prefetch() {
     if (eval_cache != nullptr && eval_cache_entries != 0)
-        __builtin_prefetch(&eval_cache[position_key % eval_cache_entries]);
+        __builtin_prefetch(&eval_cache[slot_index.of(position_key, eval_cache_entries)]);
 }
 
 // The score stored for the current position_key, or NO_EVAL when the slot holds another key.

@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 // Book file for the games the engine plays as White; a single word, empty when none is set.
 // Written by read_config and the front end's options.
@@ -21,8 +24,25 @@ char bitbase_path[TEXT_SETTING_SIZE];
 // 0 at start-up; 1 once the protocol runs, so that notes reach the front end's log as comment
 // lines. Written by the console shell.
 int notes_as_comments;
+// Table blocks are probed at random, one slot per node, so on Linux a block of 2 MiB or more
+// starts on a 2 MiB boundary and asks for huge pages: far fewer address-translation misses for
+// the same bytes. Every block is released with std::free.
+static void *allocate_table_block(size_t bytes) {
+#if defined(__linux__)
+    constexpr size_t HUGE_PAGE_BYTES = size_t{2} << 20;
+    if (bytes >= HUGE_PAGE_BYTES) {
+        void *block = nullptr;
+        if (posix_memalign(&block, HUGE_PAGE_BYTES, bytes) != 0)
+            return nullptr;
+        madvise(block, bytes - bytes % HUGE_PAGE_BYTES, MADV_HUGEPAGE);
+        return block;
+    }
+#endif
+    return std::malloc(bytes);
+}
+
 // Where the tables come from; only tests put another allocator here.
-void *(*table_allocator)(size_t bytes) = std::malloc;
+void *(*table_allocator)(size_t bytes) = allocate_table_block;
 
 // The table sizes are read as whole megabytes in this range: below it a table has no entries,
 // above it the byte count overflows the 32-bit entry arithmetic.

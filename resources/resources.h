@@ -43,6 +43,28 @@ extern int notes_as_comments;
 void print_note(const char *format, ...) __attribute__((format(printf, 1, 2)));
 extern void *(*table_allocator)(size_t bytes);
 
+// A table's slot for a key: key % entries, computed without a division. With
+// magic = floor((2^64 - 1) / entries) the high half of key * magic is the quotient or one less,
+// so one correction gives the exact remainder. The magic follows the entry count it was made
+// for, whoever set the count.
+class SlotIndex {
+  public:
+    uint32_t of(uint64_t key, uint32_t entries) {
+        if (entries != divisor_) {
+            divisor_ = entries;
+            magic_ = UINT64_MAX / entries;
+        }
+        __extension__ using Wide = unsigned __int128;
+        const uint64_t quotient = static_cast<uint64_t>((static_cast<Wide>(key) * magic_) >> 64);
+        const uint64_t rest = key - quotient * entries;
+        return static_cast<uint32_t>(rest >= entries ? rest - entries : rest);
+    }
+
+  private:
+    uint32_t divisor_ = 0;
+    uint64_t magic_ = 0;
+};
+
 // ---- Opening book (resources/book.cpp) ----
 // The game is spelled for at most this many half-moves; from then on the book is not used.
 constexpr int BOOK_MAX_HISTORY = 32;

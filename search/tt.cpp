@@ -1,6 +1,5 @@
 // Transposition table: one entry per slot, chosen by the position key modulo the entry count,
 // with the full key stored to tell the slot's position from any other that maps there.
-#include "resources/resources.h"
 #include "search/search.h"
 
 #include <cstdlib>
@@ -18,6 +17,8 @@ uint32_t hash_entries;
 // Remaining depth given to the most recent null-move (or verification) search; an entry from
 // a deeper search that failed low tells the node that a null move is not worth trying.
 int null_move_depth;
+// The slot arithmetic for hash_entries.
+static SlotIndex slot_index;
 
 // With the bitbases loaded, a score from BITBASE_DISTANCE_LOW up to (not including) the mate
 // threshold in size counts plies to a mate the library knows, from the root; the entry keeps it
@@ -34,13 +35,13 @@ static int is_distance_score(int score) {
 static HashEntry *position_slot() {
     if (hash_table == nullptr || hash_entries == 0)
         return nullptr;
-    return &hash_table[position_key % hash_entries];
+    return &hash_table[slot_index.of(position_key, hash_entries)];
 }
 
 // Asks the processor to bring the current position's slot into the cache; reads nothing.
 void hash_prefetch() {
     if (hash_table != nullptr && hash_entries != 0)
-        __builtin_prefetch(&hash_table[position_key % hash_entries]);
+        __builtin_prefetch(&hash_table[slot_index.of(position_key, hash_entries)]);
 }
 
 ProbeResult hash_probe(int depth, int beta) {

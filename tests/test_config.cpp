@@ -403,11 +403,12 @@ void *limited_allocator(size_t bytes) {
 }
 
 struct LimitedAllocation {
-    explicit LimitedAllocation(size_t limit) {
+    explicit LimitedAllocation(size_t limit) : engine_allocator(table_allocator) {
         allocation_limit = limit;
         table_allocator = limited_allocator;
     }
-    ~LimitedAllocation() { table_allocator = std::malloc; }
+    ~LimitedAllocation() { table_allocator = engine_allocator; }
+    void *(*engine_allocator)(size_t bytes);
 };
 
 // Gives the first allowed_calls blocks and refuses every one after them.

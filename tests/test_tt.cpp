@@ -2,6 +2,8 @@
 // depth-preferred replacement, the full-key check and the absence of a table.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "resources/resources.h"
 #include "search/search.h"
 #include "test_search_helpers.h"
@@ -238,3 +240,38 @@ TEST_F(HashTableTest, WithoutATableNothingIsFoundOrStored) {
 }
 
 } // namespace
+
+// The slot arithmetic is the remainder itself, for every entry count a table can have, keys at
+// both ends of the range and an entry count that changes between two calls.
+TEST(SlotIndex, GivesTheRemainderOfTheKey) {
+    const uint32_t counts[] = {1,           2,           3,          5,         4096,
+                               131072,      419430,      26843545,   107374182, 0x7fffffffu,
+                               0x80000000u, 0xfffffffeu, 0xffffffffu};
+    std::vector<uint64_t> keys = {0,
+                                  1,
+                                  2,
+                                  0xffffffffull,
+                                  0x100000000ull,
+                                  UINT64_MAX,
+                                  UINT64_MAX - 1,
+                                  0x8000000000000000ull,
+                                  KEY_A};
+    uint64_t x = 0x9e3779b97f4a7c15ull;
+    for (int i = 0; i < 200; i++) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        keys.push_back(x);
+    }
+    SlotIndex index;
+    for (uint32_t entries : counts)
+        for (uint64_t key : keys) {
+            ASSERT_EQ(index.of(key, entries), key % entries) << key << " % " << entries;
+            // Near a multiple of the count, where a one-off quotient shows.
+            const uint64_t near = key - key % entries;
+            ASSERT_EQ(index.of(near, entries), 0u) << near << " % " << entries;
+            if (near > 0) {
+                ASSERT_EQ(index.of(near - 1, entries), entries - 1) << near - 1 << " % " << entries;
+            }
+        }
+}
