@@ -1,6 +1,8 @@
-// Attack detection: looks outward from the target square along knight jumps, lines and
-// diagonals; it never generates the attacker's moves. It relies on exact piece counts: a kind
-// the attacker has none of is not looked for.
+// Attack detection. The test of one square looks outward from the target square along knight
+// jumps, lines and diagonals; it never generates the attacker's moves. It relies on exact piece
+// counts: a kind the attacker has none of is not looked for. The attack map of a side goes the
+// other way and spreads the reach of all its pieces over the board at once, for the evaluation,
+// which asks about many squares.
 #include "board/board.h"
 
 // 1 when the first occupied square along the ray holds an attacker of one of the two kinds. A
@@ -105,4 +107,56 @@ int in_check(int side) {
     if (color == side_to_move)
         return side_to_move_in_check();
     return is_attacked(king_square[color], color);
+}
+
+namespace {
+
+// Squares of the a- and h-files. A step that changes the file by one must not land on the far
+// file, where the square number would have wrapped round to the other edge of the board.
+constexpr uint64_t FILE_A = 0x0101010101010101;
+constexpr uint64_t FILE_H = FILE_A << 7;
+
+// The mask moved by an offset of the ray tables' numbering (negative towards a8).
+template <int OFFSET> uint64_t step(uint64_t mask) {
+    return OFFSET > 0 ? mask << OFFSET : mask >> -OFFSET;
+}
+
+// The squares that sliders on the squares of from reach by moving along OFFSET over empty
+// squares, up to and including the first occupied one. LAND holds the squares a single step
+// may arrive on without wrapping round. The sliders' reach doubles with each round: 1, 2, 4.
+template <int OFFSET, uint64_t LAND> uint64_t slide(uint64_t from, uint64_t empty) {
+    uint64_t through = empty & LAND;
+    from |= through & step<OFFSET>(from);
+    through &= step<OFFSET>(through);
+    from |= through & step<2 * OFFSET>(from);
+    through &= step<2 * OFFSET>(through);
+    from |= through & step<4 * OFFSET>(from);
+    return step<OFFSET>(from) & LAND;
+}
+
+} // namespace
+
+SideAttacks side_attacks(int color) {
+    // The colour's pieces sorted by kind.
+    uint64_t kind[EMPTY + 1] = {};
+    for (uint64_t left = occupied[color]; left != 0; left &= left - 1) {
+        const int s = lowest_square(left);
+        kind[board_kind[s]] |= square_bit(s);
+    }
+    const uint64_t pawns = kind[PAWN];
+    // A White pawn takes towards a8 (-9, -7), a Black one towards h1 (+7, +9).
+    uint64_t attacks = color == WHITE ? (step<-9>(pawns) & ~FILE_H) | (step<-7>(pawns) & ~FILE_A)
+                                      : (step<7>(pawns) & ~FILE_H) | (step<9>(pawns) & ~FILE_A);
+    for (uint64_t left = kind[KNIGHT]; left != 0; left &= left - 1)
+        attacks |= rays.knight_mask[lowest_square(left)];
+    const uint64_t empty = ~(occupied[WHITE] | occupied[BLACK]);
+    const uint64_t diagonal = kind[BISHOP] | kind[QUEEN];
+    if (diagonal != 0)
+        attacks |= slide<-9, ~FILE_H>(diagonal, empty) | slide<-7, ~FILE_A>(diagonal, empty) |
+                   slide<9, ~FILE_A>(diagonal, empty) | slide<7, ~FILE_H>(diagonal, empty);
+    const uint64_t line = kind[ROOK] | kind[QUEEN];
+    if (line != 0)
+        attacks |= slide<-1, ~FILE_H>(line, empty) | slide<1, ~FILE_A>(line, empty) |
+                   slide<-8, ~uint64_t{0}>(line, empty) | slide<8, ~uint64_t{0}>(line, empty);
+    return SideAttacks{attacks, pawns};
 }

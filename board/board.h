@@ -201,6 +201,7 @@ struct RayTables {
     int8_t king_targets[64];
     uint64_t ray_mask[64][8]; // [square][direction] the squares of ray as a mask
     uint64_t knight_mask[64]; // the knight_target squares as a mask
+    uint64_t king_mask[64];   // the king_target squares as a mask
 };
 
 // Built at compile time and never written.
@@ -229,6 +230,15 @@ int direction_between(int from, int to);
 // Whether the first piece along the ray from square is an opponent's slider moving that way: a
 // queen or rook on a line, a queen or bishop on a diagonal.
 int ray_attacked(int square, int direction, int defender);
+
+// The squares attacked by the pieces of one colour other than its king, as is_attacked and
+// is_attacked_except_king judge them (the content of an attacked square does not matter), and
+// the colour's pawns.
+struct SideAttacks {
+    uint64_t attacks;
+    uint64_t pawns;
+};
+SideAttacks side_attacks(int color);
 
 // A remembered answer of side_to_move_in_check.
 constexpr int CHECK_UNKNOWN = -1;

@@ -41,8 +41,10 @@ constexpr RayTables build_rays() {
                 t.knight_target[s][knights++] = static_cast<int8_t>(s + KNIGHT_OFFSET[i]);
                 t.knight_mask[s] |= uint64_t{1} << (s + KNIGHT_OFFSET[i]);
             }
-            if (lands(s, KING_OFFSET[i]))
+            if (lands(s, KING_OFFSET[i])) {
                 t.king_target[s][kings++] = static_cast<int8_t>(s + KING_OFFSET[i]);
+                t.king_mask[s] |= uint64_t{1} << (s + KING_OFFSET[i]);
+            }
         }
         t.knight_targets[s] = static_cast<int8_t>(knights);
         t.king_targets[s] = static_cast<int8_t>(kings);

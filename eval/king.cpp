@@ -90,42 +90,47 @@ int king_shelter(int s) {
     return wing_bonus(s, color) + scaled;
 }
 
-// The attack count of one neighbour q of the king of colour m. The defence matters only on an
-// attacked square, so it is tested only there.
-static int neighbour_count(int q, int m, int front) {
-    if (!is_attacked(q, m))
-        return front && board_color[q] != m ? 1 : 0;
-    int defended = is_attacked_except_king(q, opponent(m));
-    if (!front)
-        return defended ? 1 : 2;
-    int count = board_color[q] != m ? 3 : (board_kind[q] == PAWN ? 1 : 2);
-    return count + (defended ? 0 : 1);
+// The number of squares in a mask.
+static int square_count(uint64_t mask) {
+    mask -= (mask >> 1) & 0x5555555555555555;
+    mask = (mask & 0x3333333333333333) + ((mask >> 2) & 0x3333333333333333);
+    return static_cast<int>(((mask + (mask >> 4)) & 0x0f0f0f0f0f0f0f0f) * 0x0101010101010101 >> 56);
 }
 
-// Adds to the enemy's accumulator the bonus for its attack on the king of colour m.
-static void score_king_zone(int m) {
-    int k = king_square[m];
+// Adds to the enemy's accumulator the bonus for its attack on the king of colour m. enemy holds
+// the squares the enemy attacks with all its pieces, own those m's pieces other than the king
+// attack. Each neighbour q of the king counts:
+//   q not attacked: 1 on the row in front of the king when q holds no piece of m, else 0;
+//   q attacked: 1, plus 1 when own does not defend q, plus, in front of the king, 1 when q
+//   holds no pawn of m and 1 more when it holds no piece of m at all (3, 2 or 1 with the
+//   defence's 1 on top).
+// The front squares without a piece of m count 1 whether attacked or not, which leaves four
+// sums of squares.
+static void score_king_zone(int m, uint64_t enemy, const SideAttacks &own) {
+    const int k = king_square[m];
+    const uint64_t around = rays.king_mask[k];
+    const uint64_t row = uint64_t{0xff} << (8 * row_of(k));
+    const uint64_t front = around & (m == WHITE ? row >> 8 : row << 8);
+    const uint64_t hit = around & enemy;
     int count = king_zone_base[m == WHITE ? k : mirror(k)];
-    int front_row = row_of(k) + (m == WHITE ? -1 : 1);
-    for (int row_step = -1; row_step <= 1; row_step++) {
-        for (int file_step = -1; file_step <= 1; file_step++) {
-            int row = row_of(k) + row_step;
-            int file = file_of(k) + file_step;
-            if ((row_step == 0 && file_step == 0) || row < 0 || row > 7 || file < 0 || file > 7)
-                continue;
-            count += neighbour_count(file + 8 * row, m, row == front_row);
-        }
-    }
-    int enemy = opponent(m);
-    eval_score[enemy] += table_entry(king_attack_weight, count);
-    if (is_attacked(k, m))
-        eval_score[enemy] += CHECK_BONUS;
+    count += square_count(front & ~occupied[m]) + square_count(hit) +
+             square_count(hit & ~own.attacks) + square_count(hit & front & ~own.pawns);
+    const int other = opponent(m);
+    eval_score[other] += table_entry(king_attack_weight, count);
+    if ((enemy & square_bit(k)) != 0)
+        eval_score[other] += CHECK_BONUS;
 }
 
 // The attack on each king whose enemy still has a queen: White's king first, then Black's.
 void king_attack() {
-    if (piece_count[BLACK][QUEEN] > 0)
-        score_king_zone(WHITE);
-    if (piece_count[WHITE][QUEEN] > 0)
-        score_king_zone(BLACK);
+    const int white_king = piece_count[BLACK][QUEEN] > 0;
+    const int black_king = piece_count[WHITE][QUEEN] > 0;
+    if (!white_king && !black_king)
+        return;
+    const SideAttacks white = side_attacks(WHITE);
+    const SideAttacks black = side_attacks(BLACK);
+    if (white_king)
+        score_king_zone(WHITE, black.attacks | rays.king_mask[king_square[BLACK]], white);
+    if (black_king)
+        score_king_zone(BLACK, white.attacks | rays.king_mask[king_square[WHITE]], black);
 }

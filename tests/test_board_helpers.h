@@ -5,6 +5,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -63,6 +64,30 @@ inline int play_line(std::initializer_list<const char *> moves) {
         if (!play(text))
             return 0;
     return 1;
+}
+
+// Plays a random game of up to plies moves from the position of the FEN, the same one for the
+// same seed, and calls visit() in each position reached, the first one included. The game ends
+// early where the side to move has no legal move. The moves stay on the board.
+template <typename Visit>
+void random_game(const std::string &fen, int plies, unsigned seed, Visit visit) {
+    ASSERT_TRUE(setup(fen)) << fen;
+    search_ply = 0; // as a search starts: the plies of the last game no longer count
+    std::mt19937 random(seed);
+    visit();
+    for (int ply = 0; ply < plies; ply++) {
+        MoveList moves;
+        const int count = generate_moves(side_to_move, moves);
+        if (count == 0)
+            return;
+        const int first = static_cast<int>(random() % static_cast<unsigned>(count));
+        int i = 0;
+        while (i < count && !make_move(moves[(first + i) % count]))
+            i++;
+        if (i == count)
+            return;
+        visit();
+    }
 }
 
 // Every position global, copied; the history stack only as far as it is in use.

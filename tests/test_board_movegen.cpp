@@ -81,6 +81,15 @@ TEST_F(BoardTest, LonePiecesAttackAndMoveByTheGeometry) {
                         << ", target " << square_name(t);
                     ASSERT_EQ(is_attacked(t, color), 0);
                 }
+                // The attack map of the colour: every square the piece attacks, unless it is
+                // the king, which side_attacks leaves out.
+                const SideAttacks map = side_attacks(color);
+                for (int t = 0; t < 64; t++)
+                    ASSERT_EQ((map.attacks & square_bit(t)) != 0,
+                              kind != KING && attacks_on_empty_board(kind, color, k, t))
+                        << "kind " << kind << " colour " << color << " on " << square_name(k)
+                        << ", target " << square_name(t);
+                ASSERT_EQ(map.pawns, kind == PAWN ? square_bit(k) : 0);
                 if (kind == PAWN)
                     continue; // pawns move where they do not attack
                 MoveList moves;
@@ -178,6 +187,39 @@ TEST_F(BoardTest, AttackDetection) {
     EXPECT_EQ(in_check(BLACK), 1);
     EXPECT_EQ(in_check(EMPTY), 1);
     EXPECT_EQ(in_check(7), 1);
+}
+
+// The attack map of a colour holds exactly the squares that the square-by-square test finds
+// attacked by the colour's pieces other than its king, on the boards of random games from
+// crowded and open positions (blocked lines, pieces on the edges, pawns about to promote).
+TEST_F(BoardTest, AttackMapsAgreeWithTheSquareTest) {
+    const char *const fens[] = {
+        START_FEN,
+        KIWIPETE_FEN,
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -",
+        "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - -",
+        "1q5k/8/8/8/8/8/8/K5Q1 w - -",
+    };
+    int positions = 0;
+    for (const char *fen : fens) {
+        for (unsigned seed = 1; seed <= 4; seed++) {
+            random_game(fen, 100, seed, [&] {
+                positions++;
+                for (int color = BLACK; color <= WHITE; color++) {
+                    const SideAttacks map = side_attacks(color);
+                    for (int t = 0; t < 64; t++) {
+                        ASSERT_EQ((map.attacks & square_bit(t)) != 0,
+                                  is_attacked_except_king(t, opponent(color)) == 1)
+                            << "colour " << color << ", target " << square_name(t);
+                        ASSERT_EQ((map.pawns & square_bit(t)) != 0, holds(t, PAWN, color) == 1);
+                    }
+                }
+            });
+        }
+    }
+    EXPECT_GT(positions, 1000);
+    new_game();
 }
 
 TEST_F(BoardTest, InitialPositionGenerationOrder) {

@@ -1,13 +1,12 @@
 // King safety: the shelter term with its scaling, the attack on the king's zone, and attacks that
 // leave the attacker's king out.
 
+#include "test_board_helpers.h"
 #include "test_eval_helpers.h"
 
 namespace {
 
 using EvalKing = EvalTest;
-
-int sq(const char *name) { return square_of(name[0] - 'a', name[1] - '0'); }
 
 TEST_F(EvalKing, ShelterScaledByTheEnemyPieces) {
     // "rnbqkbnr" is the full enemy army (3220): the placement and shelter count in full.
@@ -103,6 +102,81 @@ TEST_F(EvalKing, AttackOnTheKingZone) {
         EXPECT_EQ(eval_score[WHITE], c.white_gain);
         EXPECT_EQ(eval_score[BLACK], c.black_gain);
     }
+}
+
+// The starting count of a king on s, White's view: 4 from the fourth rank up; 3, 1 and 0 on the
+// third, second and first rank, the a- and h-files 4, 2 and 2.
+int base_count(int s) {
+    const int rank = 8 - row_of(s);
+    const bool edge = file_of(s) == 0 || file_of(s) == 7;
+    if (rank >= 4)
+        return 4;
+    if (rank == 3)
+        return edge ? 4 : 3;
+    return edge ? 2 : rank == 2 ? 1 : 0;
+}
+
+// The zone count of the king of colour m by the rule, square by square with the attack test.
+int zone_count_by_squares(int m, int base) {
+    const int k = king_square[m];
+    int count = base;
+    for (int q = 0; q < 64; q++) {
+        if (q == k || square_distance[q][k] != 1)
+            continue;
+        const bool front = row_of(q) == row_of(k) + (m == WHITE ? -1 : 1);
+        const bool own = board_color[q] == m;
+        if (!is_attacked(q, m)) {
+            count += front && !own ? 1 : 0;
+            continue;
+        }
+        const bool defended = is_attacked_except_king(q, opponent(m)) == 1;
+        if (front)
+            count += (!own ? 3 : board_kind[q] == PAWN ? 1 : 2) + (defended ? 0 : 1);
+        else
+            count += defended ? 1 : 2;
+    }
+    return count;
+}
+
+// On the boards of random games with both queens on, each king's share of king_attack is the
+// weight of its zone count by the rule (plus the check bonus). The starting count is read off
+// a board where only that king is scored and nothing around it counts.
+TEST_F(EvalKing, ZoneCountFollowsTheRuleInRandomGames) {
+    const char *const fens[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+        "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - -",
+        "2kr3r/ppq2ppp/2n1bn2/2b1p3/4P3/2NB1N2/PPPQ1PPP/R3K2R w KQ -",
+    };
+    const int weight[32] = {0,   1,   2,   4,   15,  30,  50,  60,  73,  85,  100,
+                            125, 150, 175, 200, 225, 250, 275, 300, 325, 350, 375,
+                            400, 425, 450, 475, 500, 525, 550, 575, 600, 600};
+    int positions = 0;
+    for (const char *fen : fens) {
+        for (unsigned seed = 1; seed <= 6; seed++) {
+            random_game(fen, 80, seed, [&] {
+                if (piece_count[WHITE][QUEEN] == 0 || piece_count[BLACK][QUEEN] == 0)
+                    return;
+                positions++;
+                int expected[2] = {0, 0};
+                for (int m = BLACK; m <= WHITE; m++) {
+                    const int k = king_square[m];
+                    const int count =
+                        zone_count_by_squares(m, base_count(m == WHITE ? k : mirror(k)));
+                    expected[opponent(m)] += weight[count > 31 ? 31 : count];
+                    if (is_attacked(k, m))
+                        expected[opponent(m)] += 50;
+                }
+                eval_score[WHITE] = 0;
+                eval_score[BLACK] = 0;
+                king_attack();
+                EXPECT_EQ(eval_score[WHITE], expected[WHITE]);
+                EXPECT_EQ(eval_score[BLACK], expected[BLACK]);
+            });
+        }
+    }
+    EXPECT_GT(positions, 500);
+    new_game();
 }
 
 TEST_F(EvalKing, AttackedExceptByTheKing) {
