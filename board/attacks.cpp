@@ -5,6 +5,50 @@
 // which asks about many squares.
 #include "board/board.h"
 
+namespace {
+
+// Squares of the a- and h-files. A step that changes the file by one must not land on the far
+// file, where the square number would have wrapped round to the other edge of the board.
+constexpr uint64_t FILE_A = 0x0101010101010101;
+constexpr uint64_t FILE_H = FILE_A << 7;
+
+// The mask moved by an offset of the ray tables' numbering (negative towards a8).
+template <int OFFSET> uint64_t step(uint64_t mask) {
+    return OFFSET > 0 ? mask << OFFSET : mask >> -OFFSET;
+}
+
+// The squares that sliders on the squares of from reach by moving along OFFSET over empty
+// squares, up to and including the first occupied one. LAND holds the squares a single step
+// may arrive on without wrapping round. The sliders' reach doubles with each round: 1, 2, 4.
+template <int OFFSET, uint64_t LAND> uint64_t slide(uint64_t from, uint64_t empty) {
+    uint64_t through = empty & LAND;
+    from |= through & step<OFFSET>(from);
+    through &= step<OFFSET>(through);
+    from |= through & step<2 * OFFSET>(from);
+    through &= step<2 * OFFSET>(through);
+    from |= through & step<4 * OFFSET>(from);
+    return step<OFFSET>(from) & LAND;
+}
+
+// Bits by piece kind: the sliders that move along lines, and those that move along diagonals.
+constexpr int LINE_SLIDERS = 1 << ROOK | 1 << QUEEN;
+constexpr int DIAGONAL_SLIDERS = 1 << BISHOP | 1 << QUEEN;
+
+// 1 when the first occupied square along the ray from square holds a piece of theirs whose kind
+// is one of KINDS. A ray without any of their pieces is passed over at once.
+template <int DIRECTION, int KINDS> int slider_on(int square, uint64_t all, uint64_t theirs) {
+    const uint64_t on_ray = rays.ray_mask[square][DIRECTION] & all;
+    if ((on_ray & theirs) == 0)
+        return 0;
+    const int t =
+        DIRECTION == DIR_SE || DIRECTION == DIR_SW || DIRECTION == DIR_E || DIRECTION == DIR_S
+            ? __builtin_ctzll(on_ray)
+            : 63 - __builtin_clzll(on_ray);
+    return (theirs & square_bit(t)) != 0 && ((KINDS >> board_kind[t]) & 1) != 0;
+}
+
+} // namespace
+
 // 1 when the first occupied square along the ray holds an attacker of one of the two kinds. A
 // ray without any of the attacker's pieces is passed over at once.
 static int ray_attack(int square, int direction, int attacker, int kind1, int kind2) {
@@ -40,43 +84,45 @@ int ray_attacked(int square, int direction, int defender) {
 static int attacked(int square, int defender, int with_king) {
     const int a = opponent(defender);
     const int *count = piece_count[a];
+    const uint64_t theirs = occupied[a];
 
     // 1. Pawns: a White pawn attacks from the squares south-west and south-east of the
     // square (+7, +9), a Black one from the north-west and north-east (-9, -7).
     if (count[PAWN] > 0) {
-        const int west = a == WHITE ? DIR_SW : DIR_NW;
-        const int east = a == WHITE ? DIR_SE : DIR_NE;
-        if (rays.ray_length[square][west] > 0 && holds(rays.ray[square][west][0], PAWN, a))
-            return 1;
-        if (rays.ray_length[square][east] > 0 && holds(rays.ray[square][east][0], PAWN, a))
-            return 1;
+        const uint64_t target = square_bit(square);
+        uint64_t from = a == WHITE ? (step<7>(target) & ~FILE_H) | (step<9>(target) & ~FILE_A)
+                                   : (step<-9>(target) & ~FILE_H) | (step<-7>(target) & ~FILE_A);
+        for (from &= theirs; from != 0; from &= from - 1)
+            if (board_kind[lowest_square(from)] == PAWN)
+                return 1;
     }
 
     // 2. Knights.
-    if (count[KNIGHT] > 0 && (rays.knight_mask[square] & occupied[a]) != 0)
-        for (int i = 0; i < rays.knight_targets[square]; i++)
-            if (holds(rays.knight_target[square][i], KNIGHT, a))
+    if (count[KNIGHT] > 0)
+        for (uint64_t from = rays.knight_mask[square] & theirs; from != 0; from &= from - 1)
+            if (board_kind[lowest_square(from)] == KNIGHT)
                 return 1;
 
-    // 3. The king on a neighbouring square (one king step: row and file differ by at most 1).
+    // 3. The king on a neighbouring square.
     if (with_king) {
         const int k = king_square[a];
-        int rows = row_of(k) - row_of(square);
-        int files = file_of(k) - file_of(square);
-        if (k != square && rows >= -1 && rows <= 1 && files >= -1 && files <= 1 &&
-            holds(k, KING, a))
+        if ((rays.king_mask[square] & theirs & square_bit(k)) != 0 && board_kind[k] == KING)
             return 1;
     }
 
     // 4. Queens and rooks along the lines, queens and bishops along the diagonals.
-    if (count[QUEEN] + count[ROOK] > 0)
-        for (int direction = DIR_W; direction <= DIR_S; direction++)
-            if (ray_attack(square, direction, a, QUEEN, ROOK))
-                return 1;
-    if (count[QUEEN] + count[BISHOP] > 0)
-        for (int direction = DIR_NW; direction <= DIR_SW; direction++)
-            if (ray_attack(square, direction, a, QUEEN, BISHOP))
-                return 1;
+    const uint64_t all = occupied[WHITE] | occupied[BLACK];
+    if (count[QUEEN] + count[ROOK] > 0 && (slider_on<DIR_W, LINE_SLIDERS>(square, all, theirs) ||
+                                           slider_on<DIR_E, LINE_SLIDERS>(square, all, theirs) ||
+                                           slider_on<DIR_N, LINE_SLIDERS>(square, all, theirs) ||
+                                           slider_on<DIR_S, LINE_SLIDERS>(square, all, theirs)))
+        return 1;
+    if (count[QUEEN] + count[BISHOP] > 0 &&
+        (slider_on<DIR_NW, DIAGONAL_SLIDERS>(square, all, theirs) ||
+         slider_on<DIR_NE, DIAGONAL_SLIDERS>(square, all, theirs) ||
+         slider_on<DIR_SE, DIAGONAL_SLIDERS>(square, all, theirs) ||
+         slider_on<DIR_SW, DIAGONAL_SLIDERS>(square, all, theirs)))
+        return 1;
     return 0;
 }
 
@@ -108,33 +154,6 @@ int in_check(int side) {
         return side_to_move_in_check();
     return is_attacked(king_square[color], color);
 }
-
-namespace {
-
-// Squares of the a- and h-files. A step that changes the file by one must not land on the far
-// file, where the square number would have wrapped round to the other edge of the board.
-constexpr uint64_t FILE_A = 0x0101010101010101;
-constexpr uint64_t FILE_H = FILE_A << 7;
-
-// The mask moved by an offset of the ray tables' numbering (negative towards a8).
-template <int OFFSET> uint64_t step(uint64_t mask) {
-    return OFFSET > 0 ? mask << OFFSET : mask >> -OFFSET;
-}
-
-// The squares that sliders on the squares of from reach by moving along OFFSET over empty
-// squares, up to and including the first occupied one. LAND holds the squares a single step
-// may arrive on without wrapping round. The sliders' reach doubles with each round: 1, 2, 4.
-template <int OFFSET, uint64_t LAND> uint64_t slide(uint64_t from, uint64_t empty) {
-    uint64_t through = empty & LAND;
-    from |= through & step<OFFSET>(from);
-    through &= step<OFFSET>(through);
-    from |= through & step<2 * OFFSET>(from);
-    through &= step<2 * OFFSET>(through);
-    from |= through & step<4 * OFFSET>(from);
-    return step<OFFSET>(from) & LAND;
-}
-
-} // namespace
 
 SideAttacks side_attacks(int color) {
     // The colour's pieces sorted by kind.
