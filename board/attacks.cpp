@@ -17,17 +17,25 @@ template <int OFFSET> uint64_t step(uint64_t mask) {
     return OFFSET > 0 ? mask << OFFSET : mask >> -OFFSET;
 }
 
-// The squares that sliders on the squares of from reach by moving along OFFSET over empty
-// squares, up to and including the first occupied one. LAND holds the squares a single step
-// may arrive on without wrapping round. The sliders' reach doubles with each round: 1, 2, 4.
-template <int OFFSET, uint64_t LAND> uint64_t slide(uint64_t from, uint64_t empty) {
+// Adds to reach the squares that sliders on the squares of from reach by moving along OFFSET
+// over empty squares, up to and including the first occupied one, for both colours at once (the
+// steps over the empty squares serve both). LAND holds the squares a single step may arrive on
+// without wrapping round. The sliders' reach doubles with each round: 1, 2, 4.
+template <int OFFSET, uint64_t LAND>
+void slide(const uint64_t (&from)[2], uint64_t empty, uint64_t (&reach)[2]) {
     uint64_t through = empty & LAND;
-    from |= through & step<OFFSET>(from);
+    uint64_t black = from[BLACK];
+    uint64_t white = from[WHITE];
+    black |= through & step<OFFSET>(black);
+    white |= through & step<OFFSET>(white);
     through &= step<OFFSET>(through);
-    from |= through & step<2 * OFFSET>(from);
+    black |= through & step<2 * OFFSET>(black);
+    white |= through & step<2 * OFFSET>(white);
     through &= step<2 * OFFSET>(through);
-    from |= through & step<4 * OFFSET>(from);
-    return step<OFFSET>(from) & LAND;
+    black |= through & step<4 * OFFSET>(black);
+    white |= through & step<4 * OFFSET>(white);
+    reach[BLACK] |= step<OFFSET>(black) & LAND;
+    reach[WHITE] |= step<OFFSET>(white) & LAND;
 }
 
 // Bits by piece kind: the sliders that move along lines, and those that move along diagonals.
@@ -155,27 +163,36 @@ int in_check(int side) {
     return is_attacked(king_square[color], color);
 }
 
-SideAttacks side_attacks(int color) {
-    // The colour's pieces sorted by kind.
-    uint64_t kind[EMPTY + 1] = {};
-    for (uint64_t left = occupied[color]; left != 0; left &= left - 1) {
-        const int s = lowest_square(left);
-        kind[board_kind[s]] |= square_bit(s);
-    }
-    const uint64_t pawns = kind[PAWN];
+void side_attacks(SideAttacks (&maps)[2]) {
+    // Each colour's pieces sorted by kind.
+    uint64_t kind[2][EMPTY + 1] = {};
+    for (int color = BLACK; color <= WHITE; color++)
+        for (uint64_t left = occupied[color]; left != 0; left &= left - 1) {
+            const int s = lowest_square(left);
+            kind[color][board_kind[s]] |= square_bit(s);
+        }
     // A White pawn takes towards a8 (-9, -7), a Black one towards h1 (+7, +9).
-    uint64_t attacks = color == WHITE ? (step<-9>(pawns) & ~FILE_H) | (step<-7>(pawns) & ~FILE_A)
-                                      : (step<7>(pawns) & ~FILE_H) | (step<9>(pawns) & ~FILE_A);
-    for (uint64_t left = kind[KNIGHT]; left != 0; left &= left - 1)
-        attacks |= rays.knight_mask[lowest_square(left)];
+    const uint64_t white_pawns = kind[WHITE][PAWN];
+    const uint64_t black_pawns = kind[BLACK][PAWN];
+    uint64_t reach[2];
+    reach[WHITE] = (step<-9>(white_pawns) & ~FILE_H) | (step<-7>(white_pawns) & ~FILE_A);
+    reach[BLACK] = (step<7>(black_pawns) & ~FILE_H) | (step<9>(black_pawns) & ~FILE_A);
+    for (int color = BLACK; color <= WHITE; color++)
+        for (uint64_t left = kind[color][KNIGHT]; left != 0; left &= left - 1)
+            reach[color] |= rays.knight_mask[lowest_square(left)];
     const uint64_t empty = ~(occupied[WHITE] | occupied[BLACK]);
-    const uint64_t diagonal = kind[BISHOP] | kind[QUEEN];
-    if (diagonal != 0)
-        attacks |= slide<-9, ~FILE_H>(diagonal, empty) | slide<-7, ~FILE_A>(diagonal, empty) |
-                   slide<9, ~FILE_A>(diagonal, empty) | slide<7, ~FILE_H>(diagonal, empty);
-    const uint64_t line = kind[ROOK] | kind[QUEEN];
-    if (line != 0)
-        attacks |= slide<-1, ~FILE_H>(line, empty) | slide<1, ~FILE_A>(line, empty) |
-                   slide<-8, ~uint64_t{0}>(line, empty) | slide<8, ~uint64_t{0}>(line, empty);
-    return SideAttacks{attacks, pawns};
+    const uint64_t diagonal[2] = {kind[BLACK][BISHOP] | kind[BLACK][QUEEN],
+                                  kind[WHITE][BISHOP] | kind[WHITE][QUEEN]};
+    slide<-9, ~FILE_H>(diagonal, empty, reach);
+    slide<-7, ~FILE_A>(diagonal, empty, reach);
+    slide<9, ~FILE_A>(diagonal, empty, reach);
+    slide<7, ~FILE_H>(diagonal, empty, reach);
+    const uint64_t line[2] = {kind[BLACK][ROOK] | kind[BLACK][QUEEN],
+                              kind[WHITE][ROOK] | kind[WHITE][QUEEN]};
+    slide<-1, ~FILE_H>(line, empty, reach);
+    slide<1, ~FILE_A>(line, empty, reach);
+    slide<-8, ~uint64_t{0}>(line, empty, reach);
+    slide<8, ~uint64_t{0}>(line, empty, reach);
+    for (int color = BLACK; color <= WHITE; color++)
+        maps[color] = SideAttacks{reach[color], kind[color][PAWN]};
 }

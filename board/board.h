@@ -238,7 +238,8 @@ struct SideAttacks {
     uint64_t attacks;
     uint64_t pawns;
 };
-SideAttacks side_attacks(int color);
+// Both colours' maps, by colour.
+void side_attacks(SideAttacks (&maps)[2]);
 
 // A remembered answer of side_to_move_in_check.
 constexpr int CHECK_UNKNOWN = -1;

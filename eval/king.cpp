@@ -127,10 +127,12 @@ void king_attack() {
     const int black_king = piece_count[WHITE][QUEEN] > 0;
     if (!white_king && !black_king)
         return;
-    const SideAttacks white = side_attacks(WHITE);
-    const SideAttacks black = side_attacks(BLACK);
+    SideAttacks maps[2];
+    side_attacks(maps);
     if (white_king)
-        score_king_zone(WHITE, black.attacks | rays.king_mask[king_square[BLACK]], white);
+        score_king_zone(WHITE, maps[BLACK].attacks | rays.king_mask[king_square[BLACK]],
+                        maps[WHITE]);
     if (black_king)
-        score_king_zone(BLACK, white.attacks | rays.king_mask[king_square[WHITE]], black);
+        score_king_zone(BLACK, maps[WHITE].attacks | rays.king_mask[king_square[WHITE]],
+                        maps[BLACK]);
 }

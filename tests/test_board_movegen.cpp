@@ -83,7 +83,10 @@ TEST_F(BoardTest, LonePiecesAttackAndMoveByTheGeometry) {
                 }
                 // The attack map of the colour: every square the piece attacks, unless it is
                 // the king, which side_attacks leaves out.
-                const SideAttacks map = side_attacks(color);
+                SideAttacks maps[2];
+                side_attacks(maps);
+                const SideAttacks &map = maps[color];
+                ASSERT_EQ(maps[opponent(color)].attacks, 0);
                 for (int t = 0; t < 64; t++)
                     ASSERT_EQ((map.attacks & square_bit(t)) != 0,
                               kind != KING && attacks_on_empty_board(kind, color, k, t))
@@ -206,8 +209,10 @@ TEST_F(BoardTest, AttackMapsAgreeWithTheSquareTest) {
         for (unsigned seed = 1; seed <= 4; seed++) {
             random_game(fen, 100, seed, [&] {
                 positions++;
+                SideAttacks maps[2];
+                side_attacks(maps);
                 for (int color = BLACK; color <= WHITE; color++) {
-                    const SideAttacks map = side_attacks(color);
+                    const SideAttacks &map = maps[color];
                     for (int t = 0; t < 64; t++) {
                         ASSERT_EQ((map.attacks & square_bit(t)) != 0,
                                   is_attacked_except_king(t, opponent(color)) == 1)
