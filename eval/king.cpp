@@ -97,6 +97,14 @@ static int square_count(uint64_t mask) {
     return static_cast<int>(((mask + (mask >> 4)) & 0x0f0f0f0f0f0f0f0f) * 0x0101010101010101 >> 56);
 }
 
+// A mask of neighbours of k, turned round so that the 3 x 3 block centred on k comes to lie on
+// the bits 0-2, 8-10 and 16-18: k - 9 goes to bit 0, and every neighbour, also on the board's
+// edges, lands inside the block.
+static uint64_t block_of(uint64_t mask, int k) {
+    const int turn = (k - 9) & 63;
+    return (mask >> turn) | (mask << ((64 - turn) & 63));
+}
+
 // Adds to the enemy's accumulator the bonus for its attack on the king of colour m. enemy holds
 // the squares the enemy attacks with all its pieces, own those m's pieces other than the king
 // attack. Each neighbour q of the king counts:
@@ -105,16 +113,19 @@ static int square_count(uint64_t mask) {
 //   holds no pawn of m and 1 more when it holds no piece of m at all (3, 2 or 1 with the
 //   defence's 1 on top).
 // The front squares without a piece of m count 1 whether attacked or not, which leaves four
-// sums of squares.
+// sets of neighbours to count. Turned into k's block, they fit side by side into one mask (bits
+// 0-5, 8-13 and 16-21 for the first two, the same 24 bits higher for the others), and one count
+// of squares gives their sum.
 static void score_king_zone(int m, uint64_t enemy, const SideAttacks &own) {
     const int k = king_square[m];
     const uint64_t around = rays.king_mask[k];
     const uint64_t row = uint64_t{0xff} << (8 * row_of(k));
     const uint64_t front = around & (m == WHITE ? row >> 8 : row << 8);
     const uint64_t hit = around & enemy;
-    int count = king_zone_base[m == WHITE ? k : mirror(k)];
-    count += square_count(front & ~occupied[m]) + square_count(hit) +
-             square_count(hit & ~own.attacks) + square_count(hit & front & ~own.pawns);
+    const uint64_t sets = block_of(front & ~occupied[m], k) | block_of(hit, k) << 3 |
+                          block_of(hit & ~own.attacks, k) << 24 |
+                          block_of(hit & front & ~own.pawns, k) << 27;
+    const int count = king_zone_base[m == WHITE ? k : mirror(k)] + square_count(sets);
     const int other = opponent(m);
     eval_score[other] += table_entry(king_attack_weight, count);
     if ((enemy & square_bit(k)) != 0)

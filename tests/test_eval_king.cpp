@@ -1,6 +1,10 @@
 // King safety: the shelter term with its scaling, the attack on the king's zone, and attacks that
 // leave the attacker's king out.
 
+#include <cstdlib>
+#include <random>
+#include <string>
+
 #include "test_board_helpers.h"
 #include "test_eval_helpers.h"
 
@@ -138,19 +142,45 @@ int zone_count_by_squares(int m, int base) {
     return count;
 }
 
-// On the boards of random games with both queens on, each king's share of king_attack is the
-// weight of its zone count by the rule (plus the check bonus). The starting count is read off
-// a board where only that king is scored and nothing around it counts.
+// Each side's gain from king_attack by the rule, square by square: the weight of the zone
+// count of the enemy king, plus the check bonus, for each king whose enemy has a queen.
+void expected_king_attack(int (&gain)[2]) {
+    static const int weight[32] = {0,   1,   2,   4,   15,  30,  50,  60,  73,  85,  100,
+                                   125, 150, 175, 200, 225, 250, 275, 300, 325, 350, 375,
+                                   400, 425, 450, 475, 500, 525, 550, 575, 600, 600};
+    gain[WHITE] = 0;
+    gain[BLACK] = 0;
+    for (int m = BLACK; m <= WHITE; m++) {
+        if (piece_count[opponent(m)][QUEEN] == 0)
+            continue;
+        const int k = king_square[m];
+        const int count = zone_count_by_squares(m, base_count(m == WHITE ? k : mirror(k)));
+        gain[opponent(m)] += weight[count > 31 ? 31 : count];
+        if (is_attacked(k, m))
+            gain[opponent(m)] += 50;
+    }
+}
+
+// Compares king_attack with the rule in the current position.
+void check_king_attack() {
+    int gain[2];
+    expected_king_attack(gain);
+    eval_score[WHITE] = 0;
+    eval_score[BLACK] = 0;
+    king_attack();
+    EXPECT_EQ(eval_score[WHITE], gain[WHITE]);
+    EXPECT_EQ(eval_score[BLACK], gain[BLACK]);
+}
+
+// On the boards of random games with both queens on, king_attack follows the rule.
 TEST_F(EvalKing, ZoneCountFollowsTheRuleInRandomGames) {
+    init_keys();
     const char *const fens[] = {
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
         "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - -",
         "2kr3r/ppq2ppp/2n1bn2/2b1p3/4P3/2NB1N2/PPPQ1PPP/R3K2R w KQ -",
     };
-    const int weight[32] = {0,   1,   2,   4,   15,  30,  50,  60,  73,  85,  100,
-                            125, 150, 175, 200, 225, 250, 275, 300, 325, 350, 375,
-                            400, 425, 450, 475, 500, 525, 550, 575, 600, 600};
     int positions = 0;
     for (const char *fen : fens) {
         for (unsigned seed = 1; seed <= 6; seed++) {
@@ -158,21 +188,67 @@ TEST_F(EvalKing, ZoneCountFollowsTheRuleInRandomGames) {
                 if (piece_count[WHITE][QUEEN] == 0 || piece_count[BLACK][QUEEN] == 0)
                     return;
                 positions++;
-                int expected[2] = {0, 0};
-                for (int m = BLACK; m <= WHITE; m++) {
-                    const int k = king_square[m];
-                    const int count =
-                        zone_count_by_squares(m, base_count(m == WHITE ? k : mirror(k)));
-                    expected[opponent(m)] += weight[count > 31 ? 31 : count];
-                    if (is_attacked(k, m))
-                        expected[opponent(m)] += 50;
-                }
-                eval_score[WHITE] = 0;
-                eval_score[BLACK] = 0;
-                king_attack();
-                EXPECT_EQ(eval_score[WHITE], expected[WHITE]);
-                EXPECT_EQ(eval_score[BLACK], expected[BLACK]);
+                check_king_attack();
             });
+        }
+    }
+    EXPECT_GT(positions, 500);
+    new_game();
+}
+
+// A king on every square, the edges and corners included, among pieces strewn at random (a
+// queen or none for each side): king_attack follows the rule.
+TEST_F(EvalKing, ZoneCountFollowsTheRuleForAKingOnEverySquare) {
+    init_keys();
+    std::mt19937 random(7);
+    int positions = 0;
+    for (int k = 0; k < 64; k++) {
+        for (int m = BLACK; m <= WHITE; m++) {
+            for (int board = 0; board < 6; board++) {
+                std::string squares(64, '.');
+                squares[k] = m == WHITE ? 'K' : 'k';
+                int other_king = k;
+                while (std::abs(row_of(other_king) - row_of(k)) < 2 &&
+                       std::abs(file_of(other_king) - file_of(k)) < 2)
+                    other_king = static_cast<int>(random() % 64);
+                squares[other_king] = m == WHITE ? 'k' : 'K';
+                const std::string pieces = board % 3 == 0   ? "QqPPPPpppp"
+                                           : board % 3 == 1 ? "qNBRPPpnbrp"
+                                                            : "QqRrBbNnPPPpp";
+                for (char piece : pieces) {
+                    int s = static_cast<int>(random() % 64);
+                    while (squares[s] != '.' ||
+                           ((piece == 'P' || piece == 'p') && (row_of(s) == 0 || row_of(s) == 7)))
+                        s = static_cast<int>(random() % 64);
+                    squares[s] = piece;
+                }
+                std::string fen;
+                for (int row = 0; row < 8; row++) {
+                    int gap = 0;
+                    for (int file = 0; file < 8; file++) {
+                        const char c = squares[8 * row + file];
+                        if (c == '.') {
+                            gap++;
+                            continue;
+                        }
+                        if (gap > 0)
+                            fen += static_cast<char>('0' + gap);
+                        gap = 0;
+                        fen += c;
+                    }
+                    if (gap > 0)
+                        fen += static_cast<char>('0' + gap);
+                    if (row < 7)
+                        fen += '/';
+                }
+                // The side not to move must not stand in check; either side may be to move.
+                if (load_fen_record((fen + " w - -").c_str()) != 1 &&
+                    load_fen_record((fen + " b - -").c_str()) != 1)
+                    continue;
+                SCOPED_TRACE(fen);
+                positions++;
+                check_king_attack();
+            }
         }
     }
     EXPECT_GT(positions, 500);
