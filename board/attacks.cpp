@@ -5,6 +5,10 @@
 // which asks about many squares.
 #include "board/board.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Squares of the a- and h-files. A step that changes the file by one must not land on the far
@@ -163,36 +167,79 @@ int in_check(int side) {
     return is_attacked(king_square[color], color);
 }
 
+// The squares of the pawns, the knights, the diagonal sliders (bishops and queens) and the line
+// sliders (rooks and queens) of both colours.
+struct KindSquares {
+    uint64_t pawns;
+    uint64_t knights;
+    uint64_t diagonal;
+    uint64_t line;
+};
+
+#if defined(__SSE2__)
+// The board's kinds compared sixteen squares at a time: the 64 kinds packed into bytes, each
+// byte compared with a kind, and the results gathered into one bit per square.
+static KindSquares kind_squares() {
+    KindSquares found{0, 0, 0, 0};
+    const __m128i *kinds = reinterpret_cast<const __m128i *>(board_kind);
+    for (int part = 0; part < 4; part++) {
+        const __m128i low = _mm_packs_epi32(_mm_loadu_si128(kinds + 4 * part),
+                                            _mm_loadu_si128(kinds + 4 * part + 1));
+        const __m128i high = _mm_packs_epi32(_mm_loadu_si128(kinds + 4 * part + 2),
+                                             _mm_loadu_si128(kinds + 4 * part + 3));
+        const __m128i bytes = _mm_packs_epi16(low, high);
+        const __m128i queens = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(QUEEN));
+        const __m128i bishops = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(BISHOP));
+        const __m128i rooks = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(ROOK));
+        const int shift = 16 * part;
+        auto bits = [shift](__m128i same) {
+            return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(same))) << shift;
+        };
+        found.pawns |= bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(PAWN)));
+        found.knights |= bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(KNIGHT)));
+        found.diagonal |= bits(_mm_or_si128(bishops, queens));
+        found.line |= bits(_mm_or_si128(rooks, queens));
+    }
+    return found;
+}
+#else
+static KindSquares kind_squares() {
+    uint64_t kind[EMPTY + 1] = {};
+    for (uint64_t left = occupied[WHITE] | occupied[BLACK]; left != 0; left &= left - 1) {
+        const int s = lowest_square(left);
+        kind[board_kind[s]] |= square_bit(s);
+    }
+    return KindSquares{kind[PAWN], kind[KNIGHT], kind[BISHOP] | kind[QUEEN],
+                       kind[ROOK] | kind[QUEEN]};
+}
+#endif
+
 void side_attacks(SideAttacks (&maps)[2]) {
-    // Each colour's pieces sorted by kind.
-    uint64_t kind[2][EMPTY + 1] = {};
-    for (int color = BLACK; color <= WHITE; color++)
-        for (uint64_t left = occupied[color]; left != 0; left &= left - 1) {
-            const int s = lowest_square(left);
-            kind[color][board_kind[s]] |= square_bit(s);
-        }
+    const KindSquares kinds = kind_squares();
     // A White pawn takes towards a8 (-9, -7), a Black one towards h1 (+7, +9).
-    const uint64_t white_pawns = kind[WHITE][PAWN];
-    const uint64_t black_pawns = kind[BLACK][PAWN];
+    const uint64_t white_pawns = kinds.pawns & occupied[WHITE];
+    const uint64_t black_pawns = kinds.pawns & occupied[BLACK];
     uint64_t reach[2];
     reach[WHITE] = (step<-9>(white_pawns) & ~FILE_H) | (step<-7>(white_pawns) & ~FILE_A);
     reach[BLACK] = (step<7>(black_pawns) & ~FILE_H) | (step<9>(black_pawns) & ~FILE_A);
-    for (int color = BLACK; color <= WHITE; color++)
-        for (uint64_t left = kind[color][KNIGHT]; left != 0; left &= left - 1)
-            reach[color] |= rays.knight_mask[lowest_square(left)];
+    // A knight's colour is its bit in White's mask: WHITE is 1, BLACK 0.
+    static_assert(WHITE == 1 && BLACK == 0, "colours index by White's bit");
+    for (uint64_t left = kinds.knights; left != 0; left &= left - 1) {
+        const int s = lowest_square(left);
+        reach[(occupied[WHITE] >> s) & 1] |= rays.knight_mask[s];
+    }
     const uint64_t empty = ~(occupied[WHITE] | occupied[BLACK]);
-    const uint64_t diagonal[2] = {kind[BLACK][BISHOP] | kind[BLACK][QUEEN],
-                                  kind[WHITE][BISHOP] | kind[WHITE][QUEEN]};
+    const uint64_t diagonal[2] = {kinds.diagonal & occupied[BLACK],
+                                  kinds.diagonal & occupied[WHITE]};
     slide<-9, ~FILE_H>(diagonal, empty, reach);
     slide<-7, ~FILE_A>(diagonal, empty, reach);
     slide<9, ~FILE_A>(diagonal, empty, reach);
     slide<7, ~FILE_H>(diagonal, empty, reach);
-    const uint64_t line[2] = {kind[BLACK][ROOK] | kind[BLACK][QUEEN],
-                              kind[WHITE][ROOK] | kind[WHITE][QUEEN]};
+    const uint64_t line[2] = {kinds.line & occupied[BLACK], kinds.line & occupied[WHITE]};
     slide<-1, ~FILE_H>(line, empty, reach);
     slide<1, ~FILE_A>(line, empty, reach);
     slide<-8, ~uint64_t{0}>(line, empty, reach);
     slide<8, ~uint64_t{0}>(line, empty, reach);
-    for (int color = BLACK; color <= WHITE; color++)
-        maps[color] = SideAttacks{reach[color], kind[color][PAWN]};
+    maps[WHITE] = SideAttacks{reach[WHITE], white_pawns};
+    maps[BLACK] = SideAttacks{reach[BLACK], black_pawns};
 }
