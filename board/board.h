@@ -217,6 +217,15 @@ inline int first_on_ray(int square, int direction, uint64_t occupancy) {
     return 63 - __builtin_clzll(on_ray);
 }
 
+// ---- Move tables (board/rays.cpp) ----
+// Masks that generation looks up beside the ray tables.
+struct MoveTables {
+    uint64_t king_mask[64]; // the king_target squares as a mask
+};
+
+// Built at compile time and never written.
+extern const MoveTables move_tables;
+
 // ---- Attacks (board/attacks.cpp) ----
 int is_attacked(int square, int defender);
 // is_attacked without the attacking side's king: whether another piece of the opponent of

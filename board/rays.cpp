@@ -53,3 +53,20 @@ constexpr RayTables build_rays() {
 } // namespace
 
 const RayTables rays = build_rays();
+
+// ---- Move tables ----
+
+namespace {
+
+constexpr MoveTables build_move_tables() {
+    MoveTables t{};
+    for (int s = 0; s < 64; s++)
+        for (int offset : KING_OFFSET)
+            if (lands(s, offset))
+                t.king_mask[s] |= uint64_t{1} << (s + offset);
+    return t;
+}
+
+} // namespace
+
+const MoveTables move_tables = build_move_tables();
