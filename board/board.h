@@ -218,9 +218,10 @@ inline int first_on_ray(int square, int direction, uint64_t occupancy) {
 }
 
 // ---- Move tables (board/rays.cpp) ----
-// Masks that generation looks up beside the ray tables.
+// Masks and directions that generation and making moves look up beside the ray tables.
 struct MoveTables {
-    uint64_t king_mask[64]; // the king_target squares as a mask
+    uint64_t king_mask[64];   // the king_target squares as a mask
+    int8_t direction[64][64]; // [from][to] direction_between(from, to)
 };
 
 // Built at compile time and never written.
