@@ -53,8 +53,9 @@ static void set_empty(int square) {
 // Tests a castling move and, when it may go ahead, moves its rook. Refuses (returns 0, nothing
 // changed) a destination that is no castling square, a king or rook not on its home square
 // (possible after a setup whose rights do not match the placement), an occupied square between
-// or a king standing on or crossing an attacked square.
-static int castle_rook(int from, int to, int mover) {
+// or a king standing on or crossing an attacked square. Kept out of make_move's body, which it
+// would otherwise crowd for the sake of a rare move.
+[[gnu::noinline]] static int castle_rook(int from, int to, int mover) {
     const CastleRule *rule = castle_rule(to);
     if (rule == nullptr || rule->color != mover || from != rule->king_from)
         return 0;
