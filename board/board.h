@@ -218,6 +218,16 @@ inline int first_on_ray(int square, int direction, uint64_t occupancy) {
     return 63 - __builtin_clzll(on_ray);
 }
 
+// ---- Move tables (board/rays.cpp) ----
+// Masks and directions that generation and making moves look up beside the ray tables.
+struct MoveTables {
+    uint64_t king_mask[64];   // the king_target squares as a mask
+    int8_t direction[64][64]; // [from][to] direction_between(from, to)
+};
+
+// Built at compile time and never written.
+extern const MoveTables move_tables;
+
 // ---- Attacks (board/attacks.cpp) ----
 int is_attacked(int square, int defender);
 // is_attacked without the attacking side's king: whether another piece of the opponent of

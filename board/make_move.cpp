@@ -40,6 +40,11 @@ static int promoted_kind(int type) {
     }
 }
 
+// What a man of each kind adds to piece_material and to pawn_material (a king and EMPTY add
+// nothing), so that the sums follow the counts without a recomputation.
+constexpr int PIECE_VALUE[7] = {0, VALUE_KNIGHT, VALUE_BISHOP, VALUE_ROOK, VALUE_QUEEN, 0, 0};
+constexpr int PAWN_VALUE[7] = {VALUE_PAWN, 0, 0, 0, 0, 0, 0};
+
 static void set_empty(int square) {
     board_kind[square] = EMPTY;
     board_color[square] = EMPTY;
@@ -48,8 +53,9 @@ static void set_empty(int square) {
 // Tests a castling move and, when it may go ahead, moves its rook. Refuses (returns 0, nothing
 // changed) a destination that is no castling square, a king or rook not on its home square
 // (possible after a setup whose rights do not match the placement), an occupied square between
-// or a king standing on or crossing an attacked square.
-static int castle_rook(int from, int to, int mover) {
+// or a king standing on or crossing an attacked square. Kept out of make_move's body, which it
+// would otherwise crowd for the sake of a rare move.
+[[gnu::noinline]] static int castle_rook(int from, int to, int mover) {
     const CastleRule *rule = castle_rule(to);
     if (rule == nullptr || rule->color != mover || from != rule->king_from)
         return 0;
@@ -72,25 +78,44 @@ static int castle_rook(int from, int to, int mover) {
 // What a made move XORs into the key: the side, both en-passant squares, the mover leaving from
 // and arriving on to (as the promoted piece), the captured piece and the castling rook. The
 // result equals the full scan of key_of_position, which the board check compares with it.
-static uint64_t key_change(const UndoRecord &record, int moved, int mover) {
-    const int from = record.from;
-    const int to = record.to;
+static uint64_t key_change(int from, int to, int type, int old_ep, int captured, int moved,
+                           int mover) {
     const int enemy = opponent(mover);
     uint64_t change = side_key;
-    if (record.ep >= 0 && record.ep < 64)
-        change ^= ep_keys[record.ep];
+    if (old_ep >= 0 && old_ep < 64)
+        change ^= ep_keys[old_ep];
     if (ep_square >= 0 && ep_square < 64)
         change ^= ep_keys[ep_square];
     change ^= piece_keys[mover][moved][from] ^ piece_keys[mover][board_kind[to]][to];
-    if (record.captured != EMPTY)
-        change ^= piece_keys[enemy][record.captured][to];
-    if (record.type == MOVE_EP) {
+    if (captured != EMPTY)
+        change ^= piece_keys[enemy][captured][to];
+    if (type == MOVE_EP) {
         change ^= piece_keys[enemy][PAWN][mover == WHITE ? to + 8 : to - 8];
-    } else if (record.type == MOVE_CASTLE) {
+    } else if (type == MOVE_CASTLE) {
         const CastleRule *rule = castle_rule(to);
         change ^= piece_keys[mover][ROOK][rule->rook_from] ^ piece_keys[mover][ROOK][rule->rook_to];
     }
     return change;
+}
+
+// side_to_move_in_check() for a history index below MAX_HISTORY, reading a remembered answer
+// here and asking only when there is none.
+static int known_in_check() {
+    const CheckMemo &memo = check_memo[history_count];
+    if (memo.key == position_key && memo.state != CHECK_UNKNOWN)
+        return memo.state;
+    return side_to_move_in_check();
+}
+
+// Whether the mover's king is attacked along the direction from it (-1 for none) that a move
+// may have opened: ray_attacked, asked only when an enemy stands on that ray at all.
+static int uncovers_attack(int mover, int direction) {
+    if (direction < 0)
+        return 0;
+    const int king = king_square[mover];
+    if ((rays.ray_mask[king][direction] & occupied[opponent(mover)]) == 0)
+        return 0;
+    return ray_attacked(king, direction, mover);
 }
 
 // The caller guarantees a well-formed move: a piece of the side to move on from, and a type
@@ -111,8 +136,9 @@ int make_move(int from, int to, int type, int score) {
     // 2. Whether the move can leave the mover's king attacked: a king move, en passant or any
     // move of a king in check needs the full test; any other move can only uncover an attack
     // along the line or diagonal from the king through from, so that one ray is looked at.
-    const int full_test = board_kind[from] == KING || type == MOVE_EP || side_to_move_in_check();
-    const int uncovered = full_test ? -1 : direction_between(king_square[mover], from);
+    const int moved = board_kind[from];
+    const int full_test = moved == KING || type == MOVE_EP || known_in_check();
+    const int uncovered = full_test ? -1 : move_tables.direction[king_square[mover]][from];
 
     // 3. Record everything the move destroys.
     UndoRecord &record = history_stack[history_count];
@@ -127,14 +153,14 @@ int make_move(int from, int to, int type, int score) {
     record.key_low = static_cast<int32_t>(static_cast<uint32_t>(position_key));
     record.key_high = static_cast<int32_t>(static_cast<uint32_t>(position_key >> 32));
     const int captured = record.captured;
+    const int enemy = opponent(mover);
 
     // 4. Move the piece.
-    const int moved = board_kind[from];
     board_kind[to] = moved;
     board_color[to] = board_color[from];
     set_empty(from);
     occupied[mover] ^= square_bit(from) | square_bit(to);
-    occupied[opponent(mover)] &= ~square_bit(to);
+    occupied[enemy] &= ~square_bit(to);
 
     // 5.-7. Rights, en-passant square, fifty-move count.
     castle_rights &= castle_mask[from] & castle_mask[to];
@@ -147,11 +173,15 @@ int make_move(int from, int to, int type, int score) {
     else
         fifty_count = 0;
 
-    // 8. King square and the opponent's counts.
+    // 8. King square and the opponent's counts and material sums.
     if (moved == KING)
         king_square[mover] = to;
-    if (captured >= PAWN && captured <= QUEEN)
-        piece_count[opponent(mover)][captured]--;
+    if (captured != EMPTY) {
+        if (captured <= QUEEN)
+            piece_count[enemy][captured]--;
+        piece_material[enemy] -= PIECE_VALUE[captured];
+        pawn_material[enemy] -= PAWN_VALUE[captured];
+    }
 
     // 9. Promotion or the pawn taken en passant.
     if (type >= MOVE_PROMO_Q) {
@@ -159,10 +189,14 @@ int make_move(int from, int to, int type, int score) {
         board_kind[to] = kind;
         piece_count[mover][PAWN]--;
         piece_count[mover][kind]++;
+        pawn_material[mover] -= VALUE_PAWN;
+        piece_material[mover] += PIECE_VALUE[kind];
     } else if (type == MOVE_EP) {
-        set_empty(mover == WHITE ? to + 8 : to - 8);
-        occupied[opponent(mover)] ^= square_bit(mover == WHITE ? to + 8 : to - 8);
-        piece_count[opponent(mover)][PAWN]--;
+        const int taken = mover == WHITE ? to + 8 : to - 8;
+        set_empty(taken);
+        occupied[enemy] ^= square_bit(taken);
+        piece_count[enemy][PAWN]--;
+        pawn_material[enemy] -= VALUE_PAWN;
     }
 
     // 10. Counters and side.
@@ -170,19 +204,16 @@ int make_move(int from, int to, int type, int score) {
     history_count++;
     side_to_move = opponent(mover);
 
-    // 11. Legality; the material sums and the key still hold the old values, so unmake_move
-    // needs to restore only what the record and the counts hold.
-    if (full_test ? is_attacked(king_square[mover], mover)
-                  : uncovered >= 0 && ray_attacked(king_square[mover], uncovered, mover)) {
+    // 11. Legality; the key still holds the old value, so unmake_move needs to restore only
+    // what the record, the counts and the material sums hold.
+    if (full_test ? is_attacked(king_square[mover], mover) : uncovers_attack(mover, uncovered)) {
         unmake_move();
         BOARD_CHECK();
         return 0;
     }
 
-    // 12. Derived state: the material sums change only with the counts.
-    if (captured != EMPTY || type == MOVE_EP || type >= MOVE_PROMO_Q)
-        update_material();
-    position_key ^= key_change(record, moved, mover);
+    // 12. The key.
+    position_key ^= key_change(from, to, type, record.ep, captured, moved, mover);
     check_memo[history_count].state = CHECK_UNKNOWN;
     BOARD_CHECK();
     return 1;
@@ -203,6 +234,7 @@ void unmake_move() {
     history_count--;
     const UndoRecord &r = history_stack[history_count];
     const int mover = board_color[r.to];
+    const int enemy = opponent(mover);
     side_to_move = mover;
 
     // 2.-4. The piece goes back; the captured piece, if any, returns to the destination.
@@ -213,22 +245,29 @@ void unmake_move() {
     position_key = record_key(r);
     board_kind[r.from] = board_kind[r.to];
     board_kind[r.to] = r.captured;
-    board_color[r.to] = r.captured == EMPTY ? EMPTY : opponent(mover);
+    board_color[r.to] = r.captured == EMPTY ? EMPTY : enemy;
     occupied[mover] ^= square_bit(r.from) | square_bit(r.to);
     if (r.captured != EMPTY)
-        occupied[opponent(mover)] |= square_bit(r.to);
+        occupied[enemy] |= square_bit(r.to);
 
-    // 5.-6. King square and the opponent's counts.
+    // 5.-6. King square and the opponent's counts and material sums.
     if (board_kind[r.from] == KING)
         king_square[mover] = r.from;
-    if (r.captured >= PAWN && r.captured <= QUEEN)
-        piece_count[opponent(mover)][r.captured]++;
+    if (r.captured != EMPTY) {
+        if (r.captured <= QUEEN)
+            piece_count[enemy][r.captured]++;
+        piece_material[enemy] += PIECE_VALUE[r.captured];
+        pawn_material[enemy] += PAWN_VALUE[r.captured];
+    }
 
     // 7. What the type did besides moving one piece.
     if (r.type >= MOVE_PROMO_Q) {
+        const int kind = promoted_kind(r.type);
         board_kind[r.from] = PAWN;
         piece_count[mover][PAWN]++;
-        piece_count[mover][promoted_kind(r.type)]--;
+        piece_count[mover][kind]--;
+        pawn_material[mover] += VALUE_PAWN;
+        piece_material[mover] -= PIECE_VALUE[kind];
     } else if (r.type == MOVE_CASTLE) {
         const CastleRule *rule = castle_rule(r.to);
         if (rule != nullptr) {
@@ -240,14 +279,10 @@ void unmake_move() {
     } else if (r.type == MOVE_EP) {
         int square = mover == WHITE ? r.to + 8 : r.to - 8;
         board_kind[square] = PAWN;
-        board_color[square] = opponent(mover);
-        occupied[opponent(mover)] |= square_bit(square);
-        piece_count[opponent(mover)][PAWN]++;
+        board_color[square] = enemy;
+        occupied[enemy] |= square_bit(square);
+        piece_count[enemy][PAWN]++;
+        pawn_material[enemy] += VALUE_PAWN;
     }
-
-    // 8. Derived state: the material sums change only with the counts. A refused move never
-    // changed them, and recomputing them from the restored counts gives the same values.
-    if (r.captured != EMPTY || r.type == MOVE_EP || r.type >= MOVE_PROMO_Q)
-        update_material();
     BOARD_CHECK();
 }

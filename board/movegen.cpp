@@ -25,9 +25,15 @@ constexpr int BONUS_KILLER2_BACK = 50000;
 
 static bool matches(const Move &m, int from, int to) { return m.from == from && m.to == to; }
 
+// The score of a capture: the most valuable victim first, among equal victims the least
+// valuable attacker.
+static int capture_score(int from, int to) {
+    return SCORE_CAPTURE + 100 * board_kind[to] - board_kind[from];
+}
+
 int order_score(int from, int to) {
     if (board_color[to] != EMPTY)
-        return SCORE_CAPTURE + 100 * board_kind[to] - board_kind[from];
+        return capture_score(from, to);
     int ply = search_ply;
     if (ply < 0 || ply >= MAX_PLY)
         return history_table[from][to];
@@ -54,191 +60,267 @@ constexpr int SCORE_PROMO_N = 40000;
 
 namespace {
 
-// A caller's list being filled. It never grows past MAX_MOVES: further moves, reachable only
-// from absurd setups, are dropped.
-struct Writer {
+// A mask of the destination squares of the killer moves order_score looks at for the current
+// search_ply (0 when it looks at none). A quiet move onto a square outside it matches no killer,
+// so its order_score is its history counter alone.
+uint64_t killer_targets() {
+    const int ply = search_ply;
+    if (ply < 0 || ply >= MAX_PLY)
+        return 0;
+    // Only the bit of a square is wanted; a destination outside the board just sets some bit.
+    auto bit = [](const Move &m) { return uint64_t{1} << (m.to & 63); };
+    uint64_t targets = bit(mate_killer[ply]) | bit(killer1[ply]) | bit(killer2[ply]);
+    if (ply >= 2)
+        targets |= bit(killer1[ply - 2]) | bit(killer2[ply - 2]);
+    return targets;
+}
+
+// The squares of the rank a side's pawns promote from (the 7th for White, the 2nd for Black).
+constexpr uint64_t WHITE_SEVENTH = uint64_t{0xff} << 8;
+constexpr uint64_t BLACK_SEVENTH = uint64_t{0xff} << 48;
+constexpr uint64_t FILE_A = 0x0101010101010101;
+constexpr uint64_t FILE_H = FILE_A << 7;
+
+// Whether a ray direction runs towards higher squares (its first square is the lowest bit).
+constexpr bool runs_up(int direction) {
+    return direction == DIR_SE || direction == DIR_SW || direction == DIR_E || direction == DIR_S;
+}
+
+// A caller's list being filled by the generator of the side SIDE (WHITE or BLACK), all moves or
+// (CAPTURES) the capture generator's. It never grows past MAX_MOVES: further moves, reachable
+// only from absurd setups, are dropped.
+template <int SIDE, bool CAPTURES> struct Writer {
+    static constexpr int ENEMY = 1 - SIDE;
+    // Pawn steps of the side: the push and the captures towards the a-file and the h-file.
+    static constexpr int PUSH = SIDE == WHITE ? -8 : 8;
+    static constexpr int WEST = SIDE == WHITE ? -9 : 7;
+    static constexpr int EAST = SIDE == WHITE ? -7 : 9;
+
     Move *list;
     int count;
-    bool captures_only;
+    uint64_t men;            // both sides' occupancy
+    uint64_t enemies;        // the opponent's occupancy
+    uint64_t killer_squares; // killer_targets(), for the full generator
 
     void add(int from, int to, int type, int score) {
         if (count < MAX_MOVES)
             list[count++] = Move{from, to, type, score};
     }
 
-    // Non-promotion move: order_score, except that the capture generator gives 0 to a move
-    // onto an empty square (en passant).
-    void add_scored(int from, int to, int type) {
-        int score = captures_only && board_color[to] == EMPTY ? 0 : order_score(from, to);
-        add(from, to, type, score);
+    // order_score of a move onto an empty square.
+    int quiet_score(int from, int to) const {
+        if ((killer_squares >> to) & 1)
+            return order_score(from, to);
+        return history_table[from][to];
     }
+
+    void add_quiet(int from, int to, int type) { add(from, to, type, quiet_score(from, to)); }
+    void add_capture(int from, int to) { add(from, to, MOVE_NORMAL, capture_score(from, to)); }
 
     // A pawn single step or capture: promotions onto the last rank (all four, or the queen
     // alone for the capture generator), else one ordinary move.
-    void add_pawn(int from, int to) {
+    void add_pawn(int from, int to, bool capture) {
         if (row_of(to) != 0 && row_of(to) != 7) {
-            add_scored(from, to, MOVE_NORMAL);
+            if (capture)
+                add_capture(from, to);
+            else
+                add_quiet(from, to, MOVE_NORMAL);
             return;
         }
-        add(from, to, MOVE_PROMO_Q,
-            board_color[to] != EMPTY ? SCORE_PROMO_Q_CAPTURE : SCORE_PROMO_Q_QUIET);
-        if (captures_only)
+        add(from, to, MOVE_PROMO_Q, capture ? SCORE_PROMO_Q_CAPTURE : SCORE_PROMO_Q_QUIET);
+        if (CAPTURES)
             return;
         add(from, to, MOVE_PROMO_R, SCORE_PROMO_R);
         add(from, to, MOVE_PROMO_B, SCORE_PROMO_B);
         add(from, to, MOVE_PROMO_N, SCORE_PROMO_N);
     }
 
-    // A target that is not own: every one in the full generator, enemy ones only in the
+    // A knight or king target: every one not own in the full generator, enemy ones only in the
     // capture generator.
-    void add_target(int from, int to, int side) {
-        int color = board_color[to];
-        if (color == side)
+    void add_target(int from, int to) {
+        const int color = board_color[to];
+        if (color == ENEMY)
+            add_capture(from, to);
+        else if (!CAPTURES && color == EMPTY)
+            add_quiet(from, to, MOVE_NORMAL);
+    }
+
+    // The pawns that may have a move in the capture generator: those standing diagonally
+    // behind an enemy (on a file that lets them take it) and those on the rank before the last.
+    uint64_t capturing_pawns() const {
+        if (SIDE == WHITE)
+            return ((enemies << 9) & ~FILE_A) | ((enemies << 7) & ~FILE_H) | WHITE_SEVENTH;
+        return ((enemies >> 7) & ~FILE_A) | ((enemies >> 9) & ~FILE_H) | BLACK_SEVENTH;
+    }
+
+    void pawn_moves(int s, uint64_t candidates) {
+        if (CAPTURES && ((candidates >> s) & 1) == 0)
             return;
-        if (captures_only && color == EMPTY)
+        const int f = file_of(s);
+        const int ahead = s + PUSH;
+        if (ahead < 0 || ahead >= 64)
+            return; // only reachable from a setup with a pawn on its last rank
+        if (CAPTURES) {
+            const bool on_seventh = SIDE == WHITE ? s <= 15 : s >= 48;
+            if (on_seventh && board_color[ahead] == EMPTY)
+                add_pawn(s, ahead, false);
+        }
+        if (f != 0 && board_color[s + WEST] == ENEMY)
+            add_pawn(s, s + WEST, true);
+        if (f != 7 && board_color[s + EAST] == ENEMY)
+            add_pawn(s, s + EAST, true);
+        if (CAPTURES || board_color[ahead] != EMPTY)
             return;
-        add_scored(from, to, MOVE_NORMAL);
+        add_pawn(s, ahead, false);
+        const int start_row = SIDE == WHITE ? 6 : 1;
+        if (row_of(s) == start_row && board_color[ahead + PUSH] == EMPTY)
+            add_quiet(s, ahead + PUSH, MOVE_DOUBLE);
+    }
+
+    // One slide along a ray: the full generator adds every target up to and including the
+    // first occupied square when it is an enemy; the capture generator adds only that enemy.
+    template <int DIRECTION> void slide(int from) {
+        const uint64_t on_ray = rays.ray_mask[from][DIRECTION] & men;
+        if (CAPTURES) {
+            if ((on_ray & enemies) == 0)
+                return;
+        } else if (on_ray == 0) {
+            const int8_t *ray = rays.ray[from][DIRECTION];
+            const int length = rays.ray_length[from][DIRECTION];
+            for (int i = 0; i < length; i++)
+                add_quiet(from, ray[i], MOVE_NORMAL);
+            return;
+        }
+        const int blocker =
+            runs_up(DIRECTION) ? __builtin_ctzll(on_ray) : 63 - __builtin_clzll(on_ray);
+        if (!CAPTURES) {
+            // The empty squares before the blocker: as many as the rows between them, or on a
+            // rank as many as the files between them.
+            const int steps = DIRECTION == DIR_W || DIRECTION == DIR_E
+                                  ? blocker - from
+                                  : row_of(blocker) - row_of(from);
+            const int empty = (steps < 0 ? -steps : steps) - 1;
+            const int8_t *ray = rays.ray[from][DIRECTION];
+            for (int i = 0; i < empty; i++)
+                add_quiet(from, ray[i], MOVE_NORMAL);
+        }
+        if ((enemies >> blocker) & 1)
+            add_capture(from, blocker);
+    }
+
+    void diagonals(int from) {
+        slide<DIR_NW>(from);
+        slide<DIR_NE>(from);
+        slide<DIR_SE>(from);
+        slide<DIR_SW>(from);
+    }
+
+    void lines(int from) {
+        slide<DIR_W>(from);
+        slide<DIR_E>(from);
+        slide<DIR_N>(from);
+        slide<DIR_S>(from);
+    }
+
+    // Per piece the targets in a fixed order: knight jumps -6 -10 -15 -17 6 10 15 17, bishop
+    // diagonals -9 -7 9 7, rook lines -1 1 -8 8, a queen's diagonals before its lines, king
+    // steps -1 1 -8 8 -9 -7 7 9 (the orders of the ray tables).
+    void piece_moves(int s, uint64_t pawn_candidates) {
+        switch (board_kind[s]) {
+        case PAWN:
+            pawn_moves(s, pawn_candidates);
+            break;
+        case KNIGHT:
+            if (CAPTURES && (rays.knight_mask[s] & enemies) == 0)
+                break;
+            for (int i = 0; i < rays.knight_targets[s]; i++)
+                add_target(s, rays.knight_target[s][i]);
+            break;
+        case BISHOP:
+            diagonals(s);
+            break;
+        case ROOK:
+            lines(s);
+            break;
+        case QUEEN:
+            diagonals(s);
+            lines(s);
+            break;
+        case KING:
+            if (CAPTURES && (move_tables.king_mask[s] & enemies) == 0)
+                break;
+            for (int i = 0; i < rays.king_targets[s]; i++)
+                add_target(s, rays.king_target[s][i]);
+            break;
+        default:
+            break;
+        }
+    }
+
+    // Castling is offered on the rights alone; make_move tests the squares.
+    void castle_moves() {
+        const int rights = castle_rights;
+        if (SIDE == WHITE) {
+            if (rights & CASTLE_WK)
+                add(60, 62, MOVE_CASTLE, order_score(60, 62));
+            if (rights & CASTLE_WQ)
+                add(60, 58, MOVE_CASTLE, order_score(60, 58));
+        } else {
+            if (rights & CASTLE_BK)
+                add(4, 6, MOVE_CASTLE, order_score(4, 6));
+            if (rights & CASTLE_BQ)
+                add(4, 2, MOVE_CASTLE, order_score(4, 2));
+        }
+    }
+
+    // The pawns of the side that stand beside the pawn that just pushed, the one towards the
+    // a-file first. The capture generator scores a move onto an empty square 0, everything
+    // else by order_score.
+    static int ep_score(int from, int to) {
+        return CAPTURES && board_color[to] == EMPTY ? 0 : order_score(from, to);
+    }
+
+    void ep_moves() {
+        const int e = ep_square;
+        if (e < 0 || e >= 64)
+            return;
+        const int f = file_of(e);
+        const int west = e - EAST;
+        const int east = e - WEST;
+        if (f != 0 && west >= 0 && west < 64 && board_color[west] == SIDE &&
+            board_kind[west] == PAWN)
+            add(west, e, MOVE_EP, ep_score(west, e));
+        if (f != 7 && east >= 0 && east < 64 && board_color[east] == SIDE &&
+            board_kind[east] == PAWN)
+            add(east, e, MOVE_EP, ep_score(east, e));
+    }
+
+    int generate() {
+        const uint64_t own = occupied[SIDE];
+        enemies = occupied[ENEMY];
+        men = own | enemies;
+        killer_squares = CAPTURES ? 0 : killer_targets();
+        const uint64_t pawn_candidates = CAPTURES ? capturing_pawns() : 0;
+        for (uint64_t pieces = own; pieces != 0; pieces &= pieces - 1)
+            piece_moves(lowest_square(pieces), pawn_candidates);
+        if (!CAPTURES)
+            castle_moves();
+        ep_moves();
+        return count;
     }
 };
 
-// One slide along a ray: the full generator adds every target up to and including the first
-// occupied square when it is an enemy; the capture generator adds only that enemy.
-void slide(Writer &w, int from, int direction, int side) {
-    const int8_t *ray = rays.ray[from][direction];
-    const int length = rays.ray_length[from][direction];
-    for (int i = 0; i < length; i++) {
-        int s = ray[i];
-        int color = board_color[s];
-        if (color == EMPTY) {
-            if (!w.captures_only)
-                w.add_scored(from, s, MOVE_NORMAL);
-            continue;
-        }
-        if (color != side)
-            w.add_scored(from, s, MOVE_NORMAL);
-        return;
-    }
-}
-
-// The slides of the directions first..last for the capture generator: the first occupied square
-// of each ray, when it holds an enemy.
-void capture_slides(Writer &w, int from, int first, int last, int side) {
-    const uint64_t men = occupied[WHITE] | occupied[BLACK];
-    for (int direction = first; direction <= last; direction++) {
-        int blocker = first_on_ray(from, direction, men);
-        if (blocker >= 0 && board_color[blocker] != side)
-            w.add_scored(from, blocker, MOVE_NORMAL);
-    }
-}
-
-// All slides of one piece along the directions first..last.
-void slides(Writer &w, int from, int first, int last, int side) {
-    if (w.captures_only) {
-        capture_slides(w, from, first, last, side);
-        return;
-    }
-    for (int direction = first; direction <= last; direction++)
-        slide(w, from, direction, side);
-}
-
-void pawn_moves(Writer &w, int s, int side) {
-    const int enemy = opponent(side);
-    const int f = file_of(s);
-    const int push = side == WHITE ? -8 : 8;
-    const int west = side == WHITE ? -9 : 7; // the capture towards the a-file
-    const int east = side == WHITE ? -7 : 9; // the capture towards the h-file
-    const int ahead = s + push;
-    if (ahead < 0 || ahead >= 64)
-        return; // only reachable from a setup with a pawn on its last rank
-    const bool on_seventh = side == WHITE ? s <= 15 : s >= 48;
-    if (w.captures_only && on_seventh && board_color[ahead] == EMPTY)
-        w.add_pawn(s, ahead);
-    if (f != 0 && board_color[s + west] == enemy)
-        w.add_pawn(s, s + west);
-    if (f != 7 && board_color[s + east] == enemy)
-        w.add_pawn(s, s + east);
-    if (w.captures_only || board_color[ahead] != EMPTY)
-        return;
-    w.add_pawn(s, ahead);
-    const int start_row = side == WHITE ? 6 : 1;
-    if (row_of(s) == start_row && board_color[ahead + push] == EMPTY)
-        w.add_scored(s, ahead + push, MOVE_DOUBLE);
-}
-
-// Per piece the targets in a fixed order: knight jumps -6 -10 -15 -17 6 10 15 17, bishop
-// diagonals -9 -7 9 7, rook lines -1 1 -8 8, a queen's diagonals before its lines, king steps
-// -1 1 -8 8 -9 -7 7 9 (the orders of the ray tables).
-void piece_moves(Writer &w, int s, int side) {
-    switch (board_kind[s]) {
-    case PAWN:
-        pawn_moves(w, s, side);
-        break;
-    case KNIGHT:
-        if (w.captures_only && (rays.knight_mask[s] & occupied[opponent(side)]) == 0)
-            break;
-        for (int i = 0; i < rays.knight_targets[s]; i++)
-            w.add_target(s, rays.knight_target[s][i], side);
-        break;
-    case BISHOP:
-        slides(w, s, DIR_NW, DIR_SW, side);
-        break;
-    case ROOK:
-        slides(w, s, DIR_W, DIR_S, side);
-        break;
-    case QUEEN:
-        slides(w, s, DIR_NW, DIR_S, side);
-        break;
-    case KING:
-        for (int i = 0; i < rays.king_targets[s]; i++)
-            w.add_target(s, rays.king_target[s][i], side);
-        break;
-    default:
-        break;
-    }
-}
-
-// Castling is offered on the rights alone; make_move tests the squares.
-void castle_moves(Writer &w, int side) {
+template <bool CAPTURES> int generate(int side, Move *list) {
     if (side == WHITE) {
-        if (castle_rights & CASTLE_WK)
-            w.add_scored(60, 62, MOVE_CASTLE);
-        if (castle_rights & CASTLE_WQ)
-            w.add_scored(60, 58, MOVE_CASTLE);
-    } else {
-        if (castle_rights & CASTLE_BK)
-            w.add_scored(4, 6, MOVE_CASTLE);
-        if (castle_rights & CASTLE_BQ)
-            w.add_scored(4, 2, MOVE_CASTLE);
+        Writer<WHITE, CAPTURES> w{list, 0, 0, 0, 0};
+        return w.generate();
     }
-}
-
-// The pawns of the side that stand beside the pawn that just pushed, the one towards the
-// a-file first.
-void ep_moves(Writer &w, int side) {
-    const int e = ep_square;
-    if (e < 0 || e >= 64)
-        return;
-    const int f = file_of(e);
-    const int west = side == WHITE ? e + 7 : e - 9;
-    const int east = side == WHITE ? e + 9 : e - 7;
-    if (f != 0 && west >= 0 && west < 64 && board_color[west] == side && board_kind[west] == PAWN)
-        w.add_scored(west, e, MOVE_EP);
-    if (f != 7 && east >= 0 && east < 64 && board_color[east] == side && board_kind[east] == PAWN)
-        w.add_scored(east, e, MOVE_EP);
-}
-
-int generate(int side, Move *list, bool captures_only) {
-    Writer w{list, 0, captures_only};
-    for (uint64_t pieces = occupied[side]; pieces != 0; pieces &= pieces - 1)
-        piece_moves(w, lowest_square(pieces), side);
-    if (!captures_only)
-        castle_moves(w, side);
-    ep_moves(w, side);
-    return w.count;
+    Writer<BLACK, CAPTURES> w{list, 0, 0, 0, 0};
+    return w.generate();
 }
 
 } // namespace
 
-int generate_moves(int side, Move *list) { return generate(side, list, false); }
+int generate_moves(int side, Move *list) { return generate<false>(side, list); }
 
-int generate_captures(int side, Move *list) { return generate(side, list, true); }
+int generate_captures(int side, Move *list) { return generate<true>(side, list); }

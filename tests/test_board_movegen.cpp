@@ -409,6 +409,64 @@ TEST_F(BoardTest, ScoresWrittenWithEachMove) {
     clear_ordering_tables();
 }
 
+// Every generated move that is no promotion carries order_score's value, whatever killers the
+// ply has: killers that are generated here, one sharing its destination with other moves, a
+// killer two plies back and a mate killer, at plies inside and outside the killer tables.
+TEST_F(BoardTest, GeneratedScoresAreOrderScores) {
+    ASSERT_TRUE(setup(KIWIPETE_FEN));
+    clear_ordering_tables();
+    history_table[sq("e2")][sq("d3")] = 9;
+    history_table[sq("c3")][sq("b1")] = 4;
+    const struct {
+        Move *table;
+        int ply;
+        const char *from;
+        const char *to;
+    } killers[] = {
+        {killer1, 4, "e2", "d3"},     // d3 is reached by the e5 knight too
+        {killer2, 4, "c3", "b1"},     // b1 by the a1 rook too
+        {killer1, 2, "d2", "e3"},     // two plies back from 4
+        {killer2, 2, "e5", "g4"},     // two plies back from 4
+        {mate_killer, 4, "f3", "f5"}, // the mate killer of ply 4
+        {killer1, 3, "g2", "g3"},     // a ply of its own
+        {killer2, 0, "a1", "c1"},     // two plies back from 2
+    };
+    for (const auto &k : killers)
+        k.table[k.ply] = Move{sq(k.from), sq(k.to), MOVE_NORMAL, 0};
+    for (int ply : {0, 1, 2, 3, 4, 5, MAX_PLY - 1, MAX_PLY, MAX_PLY + 7}) {
+        SCOPED_TRACE(ply);
+        search_ply = ply;
+        MoveList moves;
+        const int count = generate_moves(WHITE, moves);
+        for (int i = 0; i < count; i++)
+            if (moves[i].type < MOVE_PROMO_Q) {
+                EXPECT_EQ(moves[i].score, order_score(moves[i].from, moves[i].to))
+                    << move_name(moves[i]);
+            }
+    }
+    search_ply = 0;
+    clear_ordering_tables();
+}
+
+// The move tables beside the ray tables: each king mask holds the king's targets, and each
+// direction is direction_between's, a direction whose ray leads to the square.
+TEST_F(BoardTest, MoveTablesFollowTheRayTables) {
+    for (int s = 0; s < 64; s++) {
+        uint64_t steps = 0;
+        for (int i = 0; i < rays.king_targets[s]; i++)
+            steps |= square_bit(rays.king_target[s][i]);
+        EXPECT_EQ(move_tables.king_mask[s], steps) << square_name(s);
+        for (int t = 0; t < 64; t++) {
+            const int direction = move_tables.direction[s][t];
+            ASSERT_EQ(direction, direction_between(s, t)) << square_name(s) << square_name(t);
+            if (direction >= 0) {
+                EXPECT_NE(rays.ray_mask[s][direction] & square_bit(t), 0u)
+                    << square_name(s) << square_name(t);
+            }
+        }
+    }
+}
+
 // The capture generator lists exactly the full generator's captures, en-passant moves and
 // queen promotions (also those onto an empty square), nothing else.
 TEST_F(BoardTest, CapturesAreTheCapturingSubsetOfAllMoves) {
