@@ -70,19 +70,7 @@ static int ray_attack(int square, int direction, int attacker, int kind1, int ki
     return board_color[t] == attacker && (board_kind[t] == kind1 || board_kind[t] == kind2);
 }
 
-int direction_between(int from, int to) {
-    const int rows = row_of(to) - row_of(from);
-    const int files = file_of(to) - file_of(from);
-    if (rows == 0)
-        return files < 0 ? DIR_W : files > 0 ? DIR_E : -1;
-    if (files == 0)
-        return rows < 0 ? DIR_N : DIR_S;
-    if (rows == files)
-        return rows < 0 ? DIR_NW : DIR_SE;
-    if (rows == -files)
-        return rows < 0 ? DIR_NE : DIR_SW;
-    return -1;
-}
+int direction_between(int from, int to) { return rays.direction[from][to]; }
 
 int ray_attacked(int square, int direction, int defender) {
     const int a = opponent(defender);

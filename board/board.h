@@ -202,6 +202,7 @@ struct RayTables {
     uint64_t ray_mask[64][8]; // [square][direction] the squares of ray as a mask
     uint64_t knight_mask[64]; // the knight_target squares as a mask
     uint64_t king_mask[64];   // the king_target squares as a mask
+    int8_t direction[64][64]; // [from][to] the direction whose ray reaches to, or -1
 };
 
 // Built at compile time and never written.
@@ -217,16 +218,6 @@ inline int first_on_ray(int square, int direction, uint64_t occupancy) {
         return __builtin_ctzll(on_ray);
     return 63 - __builtin_clzll(on_ray);
 }
-
-// ---- Move tables (board/rays.cpp) ----
-// Masks and directions that generation and making moves look up beside the ray tables.
-struct MoveTables {
-    uint64_t king_mask[64];   // the king_target squares as a mask
-    int8_t direction[64][64]; // [from][to] direction_between(from, to)
-};
-
-// Built at compile time and never written.
-extern const MoveTables move_tables;
 
 // ---- Attacks (board/attacks.cpp) ----
 int is_attacked(int square, int defender);

@@ -138,7 +138,7 @@ int make_move(int from, int to, int type, int score) {
     // along the line or diagonal from the king through from, so that one ray is looked at.
     const int moved = board_kind[from];
     const int full_test = moved == KING || type == MOVE_EP || known_in_check();
-    const int uncovered = full_test ? -1 : move_tables.direction[king_square[mover]][from];
+    const int uncovered = full_test ? -1 : rays.direction[king_square[mover]][from];
 
     // 3. Record everything the move destroys.
     UndoRecord &record = history_stack[history_count];

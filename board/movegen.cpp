@@ -247,7 +247,7 @@ template <int SIDE, bool CAPTURES> struct Writer {
             lines(s);
             break;
         case KING:
-            if (CAPTURES && (move_tables.king_mask[s] & enemies) == 0)
+            if (CAPTURES && (rays.king_mask[s] & enemies) == 0)
                 break;
             for (int i = 0; i < rays.king_targets[s]; i++)
                 add_target(s, rays.king_target[s][i]);

@@ -23,6 +23,21 @@ constexpr bool lands(int s, int offset) {
     return row_change == want_row && file_change == want_file;
 }
 
+// The direction of the ray leading from one square to the other, or -1 when no ray does.
+constexpr int direction_of(int from, int to) {
+    const int rows = (to >> 3) - (from >> 3);
+    const int files = (to & 7) - (from & 7);
+    if (rows == 0)
+        return files < 0 ? DIR_W : files > 0 ? DIR_E : -1;
+    if (files == 0)
+        return rows < 0 ? DIR_N : DIR_S;
+    if (rows == files)
+        return rows < 0 ? DIR_NW : DIR_SE;
+    if (rows == -files)
+        return rows < 0 ? DIR_NE : DIR_SW;
+    return -1;
+}
+
 constexpr RayTables build_rays() {
     RayTables t{};
     for (int s = 0; s < 64; s++) {
@@ -48,40 +63,6 @@ constexpr RayTables build_rays() {
         }
         t.knight_targets[s] = static_cast<int8_t>(knights);
         t.king_targets[s] = static_cast<int8_t>(kings);
-    }
-    return t;
-}
-
-} // namespace
-
-const RayTables rays = build_rays();
-
-// ---- Move tables ----
-
-namespace {
-
-// The direction of the ray tables leading from one square to the other, or -1: what
-// direction_between answers.
-constexpr int direction_of(int from, int to) {
-    const int rows = (to >> 3) - (from >> 3);
-    const int files = (to & 7) - (from & 7);
-    if (rows == 0)
-        return files < 0 ? DIR_W : files > 0 ? DIR_E : -1;
-    if (files == 0)
-        return rows < 0 ? DIR_N : DIR_S;
-    if (rows == files)
-        return rows < 0 ? DIR_NW : DIR_SE;
-    if (rows == -files)
-        return rows < 0 ? DIR_NE : DIR_SW;
-    return -1;
-}
-
-constexpr MoveTables build_move_tables() {
-    MoveTables t{};
-    for (int s = 0; s < 64; s++) {
-        for (int offset : KING_OFFSET)
-            if (lands(s, offset))
-                t.king_mask[s] |= uint64_t{1} << (s + offset);
         for (int to = 0; to < 64; to++)
             t.direction[s][to] = static_cast<int8_t>(direction_of(s, to));
     }
@@ -90,4 +71,4 @@ constexpr MoveTables build_move_tables() {
 
 } // namespace
 
-const MoveTables move_tables = build_move_tables();
+const RayTables rays = build_rays();

@@ -448,17 +448,20 @@ TEST_F(BoardTest, GeneratedScoresAreOrderScores) {
     clear_ordering_tables();
 }
 
-// The move tables beside the ray tables: each king mask holds the king's targets, and each
-// direction is direction_between's, a direction whose ray leads to the square.
-TEST_F(BoardTest, MoveTablesFollowTheRayTables) {
+// The masks and directions of the ray tables: each king mask holds the king's targets, and each
+// direction is one whose ray leads to the square.
+TEST_F(BoardTest, RayTableMasksAndDirectionsAgree) {
     for (int s = 0; s < 64; s++) {
         uint64_t steps = 0;
         for (int i = 0; i < rays.king_targets[s]; i++)
             steps |= square_bit(rays.king_target[s][i]);
-        EXPECT_EQ(move_tables.king_mask[s], steps) << square_name(s);
+        EXPECT_EQ(rays.king_mask[s], steps) << square_name(s);
         for (int t = 0; t < 64; t++) {
-            const int direction = move_tables.direction[s][t];
-            ASSERT_EQ(direction, direction_between(s, t)) << square_name(s) << square_name(t);
+            const int direction = direction_between(s, t);
+            const bool on_line = row_of(s) == row_of(t) || file_of(s) == file_of(t) ||
+                                 row_of(s) - row_of(t) == file_of(s) - file_of(t) ||
+                                 row_of(s) - row_of(t) == file_of(t) - file_of(s);
+            ASSERT_EQ(direction >= 0, s != t && on_line) << square_name(s) << square_name(t);
             if (direction >= 0) {
                 EXPECT_NE(rays.ray_mask[s][direction] & square_bit(t), 0u)
                     << square_name(s) << square_name(t);
