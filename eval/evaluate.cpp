@@ -13,20 +13,34 @@ int eval_score[2];
 // Black: smallest row, 7 = none). Entries 0 and 9 stand for the files beyond the a- and h-files
 // and always read "none". Rebuilt by build_pawn_rows before the terms of a full evaluation.
 int rear_pawn_row[2][10];
+// Per colour and kind: the squares of that colour's men of that kind, bit = square as in
+// occupied. Rebuilt by build_pawn_rows together with rear_pawn_row.
+uint64_t kind_mask[2][6];
+
+// The squares of the a-file; shifted left by f, those of file f.
+constexpr uint64_t FILE_A_SQUARES = 0x0101010101010101;
 
 void build_pawn_rows() {
-    for (int index = 0; index < 10; index++) {
-        rear_pawn_row[WHITE][index] = no_pawn_row(WHITE);
-        rear_pawn_row[BLACK][index] = no_pawn_row(BLACK);
+    for (int color = BLACK; color <= WHITE; color++) {
+        uint64_t *masks = kind_mask[color];
+        for (int kind = PAWN; kind <= KING; kind++)
+            masks[kind] = 0;
+        for (uint64_t men = occupied[color]; men != 0; men &= men - 1) {
+            int square = lowest_square(men);
+            masks[board_kind[square]] |= square_bit(square);
+        }
     }
-    for (uint64_t men = occupied[WHITE] | occupied[BLACK]; men != 0; men &= men - 1) {
-        int square = lowest_square(men);
-        if (board_kind[square] != PAWN)
-            continue;
-        int *entry = &rear_pawn_row[board_color[square]][file_of(square) + 1];
-        int row = row_of(square);
-        if (board_color[square] == WHITE ? row > *entry : row < *entry)
-            *entry = row;
+    const uint64_t white = kind_mask[WHITE][PAWN];
+    const uint64_t black = kind_mask[BLACK][PAWN];
+    rear_pawn_row[WHITE][0] = rear_pawn_row[WHITE][9] = no_pawn_row(WHITE);
+    rear_pawn_row[BLACK][0] = rear_pawn_row[BLACK][9] = no_pawn_row(BLACK);
+    for (int file = 0; file < 8; file++) {
+        uint64_t squares = FILE_A_SQUARES << file;
+        // The highest white pawn square and the lowest black one; the extra square a8 or h1
+        // stands below or above every square of the file and is the one found only on a file
+        // without pawns of that colour, where it reads as row 0 or 7, "none".
+        rear_pawn_row[WHITE][file + 1] = (63 ^ __builtin_clzll((white & squares) | 1)) >> 3;
+        rear_pawn_row[BLACK][file + 1] = __builtin_ctzll((black & squares) | square_bit(63)) >> 3;
     }
 }
 

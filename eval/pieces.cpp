@@ -113,37 +113,49 @@ constexpr int QUEEN_EARLY_PENALTY = 10;
 // Penalty for a knight or bishop still on its home square (middlegame).
 constexpr int MINOR_HOME_PENALTY = 5;
 
-// Empty squares from s along the rays of the directions first..last, each up to the edge or the
-// first occupied square.
-static int lines_mobility(int s, int first, int last) {
-    const uint64_t men = occupied[WHITE] | occupied[BLACK];
-    int count = 0;
-    for (int direction = first; direction <= last; direction++) {
-        int blocker = first_on_ray(s, direction, men);
-        if (blocker < 0) {
-            count += rays.ray_length[s][direction];
-            continue;
-        }
-        int rows = row_of(blocker) - row_of(s);
-        int files = file_of(blocker) - file_of(s);
-        rows = rows < 0 ? -rows : rows;
-        files = files < 0 ? -files : files;
-        count += (rows > files ? rows : files) - 1; // the steps before the blocker
-    }
-    return count;
+// The highest square of a non-empty mask.
+static int highest_square(uint64_t mask) { return 63 ^ __builtin_clzll(mask); }
+
+// The squares along the ray from s in the direction up to the edge or to the first occupied
+// square, that one included. The search for the first occupied square always finds one: the
+// ray's occupied squares with h1 added (for the directions towards higher squares) or a8
+// (towards lower squares). When nothing on the ray is occupied that extra square is the one
+// found, and no ray in that direction leaves it, so the whole ray remains.
+template <int direction> static uint64_t ray_reach(int s, uint64_t men) {
+    const uint64_t ray = rays.ray_mask[s][direction];
+    unsigned stop;
+    if (direction == DIR_SE || direction == DIR_SW || direction == DIR_E || direction == DIR_S)
+        stop = lowest_square((ray & men) | square_bit(63));
+    else
+        stop = highest_square((ray & men) | square_bit(0));
+    return ray ^ rays.ray_mask[stop][direction];
 }
 
-int knight_mobility(int s) {
-    int count = 0;
-    for (int i = 0; i < rays.knight_targets[s]; i++)
-        if (board_color[rays.knight_target[s][i]] == EMPTY)
-            count++;
-    return count;
+static uint64_t diagonal_reach(int s, uint64_t men) {
+    return ray_reach<DIR_NW>(s, men) | ray_reach<DIR_NE>(s, men) | ray_reach<DIR_SE>(s, men) |
+           ray_reach<DIR_SW>(s, men);
 }
 
-int bishop_mobility(int s) { return lines_mobility(s, DIR_NW, DIR_SW); }
-int rook_mobility(int s) { return lines_mobility(s, DIR_W, DIR_S); }
-int queen_mobility(int s) { return lines_mobility(s, DIR_NW, DIR_S); }
+static uint64_t line_reach(int s, uint64_t men) {
+    return ray_reach<DIR_W>(s, men) | ray_reach<DIR_E>(s, men) | ray_reach<DIR_N>(s, men) |
+           ray_reach<DIR_S>(s, men);
+}
+
+// The mobility counts for the occupied squares men: the empty squares a knight reaches, and
+// those along a slider's rays, each ray counted up to the edge or the first occupied square.
+static int knight_moves(int s, uint64_t men) { return square_count(rays.knight_mask[s] & ~men); }
+static int bishop_moves(int s, uint64_t men) { return square_count(diagonal_reach(s, men) & ~men); }
+static int rook_moves(int s, uint64_t men) { return square_count(line_reach(s, men) & ~men); }
+static int queen_moves(int s, uint64_t men) {
+    return square_count((diagonal_reach(s, men) | line_reach(s, men)) & ~men);
+}
+
+static uint64_t all_men() { return occupied[WHITE] | occupied[BLACK]; }
+
+int knight_mobility(int s) { return knight_moves(s, all_men()); }
+int bishop_mobility(int s) { return bishop_moves(s, all_men()); }
+int rook_mobility(int s) { return rook_moves(s, all_men()); }
+int queen_mobility(int s) { return queen_moves(s, all_men()); }
 
 // Square s as White sees it: s for a white piece, its mirror for a black one.
 static int table_square(int s, int color) { return color == WHITE ? s : mirror(s); }
@@ -206,8 +218,8 @@ static int outpost_safe(int s, int color) {
     return rear_pawn_row[WHITE][left] <= row && rear_pawn_row[WHITE][right] <= row;
 }
 
-static int knight_middle(int s, int color, int t) {
-    int score = pst_knight[t] + table_entry(knight_mobility_bonus, knight_mobility(s));
+static int knight_middle(int s, int color, int t, uint64_t men) {
+    int score = pst_knight[t] + table_entry(knight_mobility_bonus, knight_moves(s, men));
     if (minor_home_square(t, KNIGHT))
         score -= MINOR_HOME_PENALTY;
     int distance = enemy_king_distance(s);
@@ -224,15 +236,15 @@ static int knight_middle(int s, int color, int t) {
     return score;
 }
 
-static int bishop_middle(int s, int t) {
-    int score = pst_bishop[t] + table_entry(bishop_mobility_bonus, bishop_mobility(s));
+static int bishop_middle(int s, int t, uint64_t men) {
+    int score = pst_bishop[t] + table_entry(bishop_mobility_bonus, bishop_moves(s, men));
     if (minor_home_square(t, BISHOP))
         score -= MINOR_HOME_PENALTY;
     return score;
 }
 
-static int rook_middle(int s, int color, int t) {
-    int score = pst_rook[t] + table_entry(rook_mobility_middle, rook_mobility(s));
+static int rook_middle(int s, int color, int t, uint64_t men) {
+    int score = pst_rook[t] + table_entry(rook_mobility_middle, rook_moves(s, men));
     if (on_seventh_rank(t))
         score += 10;
     score += rook_file_bonus(s, color);
@@ -241,8 +253,8 @@ static int rook_middle(int s, int color, int t) {
     return score + table_entry(rook_tropism, enemy_king_distance(s));
 }
 
-static int queen_middle(int s, int color, int t) {
-    int score = pst_queen[t] + table_entry(queen_mobility_middle, queen_mobility(s));
+static int queen_middle(int s, int color, int t, uint64_t men) {
+    int score = pst_queen[t] + table_entry(queen_mobility_middle, queen_moves(s, men));
     if (t != square_of(3, 1) && minor_piece_at_home(color))
         score -= QUEEN_EARLY_PENALTY;
     score += table_entry(queen_tropism, enemy_king_distance(s));
@@ -251,64 +263,77 @@ static int queen_middle(int s, int color, int t) {
     return score;
 }
 
+// The squares of the colour's men of a kind, from the masks build_pawn_rows keeps.
+static uint64_t men_of(int color, int kind) { return kind_mask[color][kind]; }
+
+// Middlegame placement and activity of the colour's pieces. Every term is a sum over the pieces,
+// so the pieces are visited kind by kind.
+template <int color> static int pieces_middle() {
+    const uint64_t men = all_men();
+    int score = pawn_structure(color, MIDDLEGAME);
+    for (uint64_t pieces = men_of(color, PAWN); pieces != 0; pieces &= pieces - 1)
+        score += pst_pawn[table_square(lowest_square(pieces), color)];
+    for (uint64_t pieces = men_of(color, KNIGHT); pieces != 0; pieces &= pieces - 1) {
+        int s = lowest_square(pieces);
+        score += knight_middle(s, color, table_square(s, color), men);
+    }
+    for (uint64_t pieces = men_of(color, BISHOP); pieces != 0; pieces &= pieces - 1) {
+        int s = lowest_square(pieces);
+        score += bishop_middle(s, table_square(s, color), men);
+    }
+    for (uint64_t pieces = men_of(color, ROOK); pieces != 0; pieces &= pieces - 1) {
+        int s = lowest_square(pieces);
+        score += rook_middle(s, color, table_square(s, color), men);
+    }
+    for (uint64_t pieces = men_of(color, QUEEN); pieces != 0; pieces &= pieces - 1) {
+        int s = lowest_square(pieces);
+        score += queen_middle(s, color, table_square(s, color), men);
+    }
+    for (uint64_t pieces = men_of(color, KING); pieces != 0; pieces &= pieces - 1)
+        score += king_shelter(lowest_square(pieces));
+    return score;
+}
+
 // Middlegame placement and activity of every piece, added to its colour's accumulator.
 void eval_pieces_middle() {
-    for (uint64_t men = occupied[WHITE] | occupied[BLACK]; men != 0; men &= men - 1) {
-        int s = lowest_square(men);
-        int color = board_color[s];
-        int t = table_square(s, color);
-        switch (board_kind[s]) {
-        case PAWN:
-            eval_score[color] += pst_pawn[t] + pawn_structure_term(s, MIDDLEGAME);
-            break;
-        case KNIGHT:
-            eval_score[color] += knight_middle(s, color, t);
-            break;
-        case BISHOP:
-            eval_score[color] += bishop_middle(s, t);
-            break;
-        case ROOK:
-            eval_score[color] += rook_middle(s, color, t);
-            break;
-        case QUEEN:
-            eval_score[color] += queen_middle(s, color, t);
-            break;
-        case KING:
-            eval_score[color] += king_shelter(s);
-            break;
-        }
+    eval_score[WHITE] += pieces_middle<WHITE>();
+    eval_score[BLACK] += pieces_middle<BLACK>();
+}
+
+template <int color> static int pieces_end() {
+    const uint64_t men = all_men();
+    int score = pawn_structure(color, ENDGAME);
+    for (uint64_t pieces = men_of(color, PAWN); pieces != 0; pieces &= pieces - 1)
+        score += pst_pawn[table_square(lowest_square(pieces), color)];
+    for (uint64_t pieces = men_of(color, KNIGHT); pieces != 0; pieces &= pieces - 1) {
+        int s = lowest_square(pieces);
+        score += pst_knight[table_square(s, color)] +
+                 table_entry(knight_mobility_bonus, knight_moves(s, men));
     }
+    for (uint64_t pieces = men_of(color, BISHOP); pieces != 0; pieces &= pieces - 1) {
+        int s = lowest_square(pieces);
+        score += pst_bishop[table_square(s, color)] +
+                 table_entry(bishop_mobility_bonus, bishop_moves(s, men));
+    }
+    for (uint64_t pieces = men_of(color, ROOK); pieces != 0; pieces &= pieces - 1) {
+        int s = lowest_square(pieces);
+        int t = table_square(s, color);
+        score += pst_rook[t] + table_entry(rook_mobility_end, rook_moves(s, men)) +
+                 (on_seventh_rank(t) ? 20 : 0) + rook_file_bonus(s, color);
+    }
+    for (uint64_t pieces = men_of(color, QUEEN); pieces != 0; pieces &= pieces - 1) {
+        int s = lowest_square(pieces);
+        int t = table_square(s, color);
+        score += pst_queen[t] + table_entry(queen_mobility_end, queen_moves(s, men)) +
+                 (on_seventh_rank(t) ? 10 : 0);
+    }
+    for (uint64_t pieces = men_of(color, KING); pieces != 0; pieces &= pieces - 1)
+        score += pst_king_end[lowest_square(pieces)];
+    return score;
 }
 
 // Endgame placement and activity of every piece, added to its colour's accumulator.
 void eval_pieces_end() {
-    for (uint64_t men = occupied[WHITE] | occupied[BLACK]; men != 0; men &= men - 1) {
-        int s = lowest_square(men);
-        int color = board_color[s];
-        int t = table_square(s, color);
-        switch (board_kind[s]) {
-        case PAWN:
-            eval_score[color] += pst_pawn[t] + pawn_structure_term(s, ENDGAME);
-            break;
-        case KNIGHT:
-            eval_score[color] +=
-                pst_knight[t] + table_entry(knight_mobility_bonus, knight_mobility(s));
-            break;
-        case BISHOP:
-            eval_score[color] +=
-                pst_bishop[t] + table_entry(bishop_mobility_bonus, bishop_mobility(s));
-            break;
-        case ROOK:
-            eval_score[color] += pst_rook[t] + table_entry(rook_mobility_end, rook_mobility(s)) +
-                                 (on_seventh_rank(t) ? 20 : 0) + rook_file_bonus(s, color);
-            break;
-        case QUEEN:
-            eval_score[color] += pst_queen[t] + table_entry(queen_mobility_end, queen_mobility(s)) +
-                                 (on_seventh_rank(t) ? 10 : 0);
-            break;
-        case KING:
-            eval_score[color] += pst_king_end[s];
-            break;
-        }
-    }
+    eval_score[WHITE] += pieces_end<WHITE>();
+    eval_score[BLACK] += pieces_end<BLACK>();
 }
