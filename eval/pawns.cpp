@@ -140,6 +140,13 @@ uint64_t down_the_files(uint64_t mask) {
     mask |= mask << 16;
     return mask | mask << 32;
 }
+// The files a mask touches as one byte, bit f for file f; and all squares of such a byte's files.
+uint64_t files_touched(uint64_t mask) {
+    mask |= mask >> 32;
+    mask |= mask >> 16;
+    return (mask | mask >> 8) & 0xff;
+}
+uint64_t squares_of_files(uint64_t files) { return files * FILE_A_SQUARES; }
 
 // For every square, the squares at most three king steps away.
 struct NearSquares {
@@ -186,8 +193,8 @@ int pawn_structure(int color, int phase) {
     // Squares in front of an own pawn: a pawn there has another one behind it.
     uint64_t in_front = up_the_files(own >> 8);
     uint64_t doubled = own & in_front;
-    uint64_t own_files = down_the_files(up_the_files(own));
-    uint64_t beside_own_files = towards_h(own_files) | towards_a(own_files);
+    uint64_t own_files = files_touched(own);
+    uint64_t beside_own_files = squares_of_files(((own_files << 1) | (own_files >> 1)) & 0xff);
     uint64_t isolated = own & ~beside_own_files;
     // A pawn is backward when neither neighbouring file has an own pawn level with it or behind
     // it: the squares level with or in front of an own pawn, moved one file either way.
@@ -200,7 +207,7 @@ int pawn_structure(int color, int phase) {
     // The rearmost pawn of each file; the pawns of a file whose rearmost pawn stands level with
     // the rearmost pawn of the file on its left (towards the a-file) get the duo bonus.
     uint64_t rear = own & ~doubled;
-    uint64_t duo = own & down_the_files(up_the_files(rear & towards_h(rear)));
+    uint64_t duo = own & squares_of_files(files_touched(rear & towards_h(rear)));
 
     int score = 0;
     for (uint64_t men = doubled; men != 0; men &= men - 1)

@@ -107,28 +107,35 @@ static const int rook_tropism[9] = {0, 2, 2, 1, 0, 0, 0, 0, 0};
 static const int queen_tropism[9] = {0, 3, 2, 2, 1, 0, 0, 0, 0};
 // clang-format on
 
+// The mobility counts and king distances read these tables directly: no count reaches past their
+// ends (a knight reaches at most 8 squares, a bishop 13, a rook 14, a queen 27; two squares are
+// at most 7 king steps apart).
+template <int N> constexpr bool holds_entries(const int (&)[N], int largest) { return largest < N; }
+static_assert(holds_entries(knight_mobility_bonus, 8) && holds_entries(bishop_mobility_bonus, 13) &&
+                  holds_entries(rook_mobility_middle, 14) && holds_entries(rook_mobility_end, 14) &&
+                  holds_entries(queen_mobility_middle, 27) && holds_entries(queen_mobility_end, 27),
+              "a mobility table is shorter than the largest count");
+static_assert(holds_entries(knight_tropism, 7) && holds_entries(rook_tropism, 7) &&
+                  holds_entries(queen_tropism, 7),
+              "a closeness table is shorter than the largest king distance");
+
 // Penalty for a rook shut in by its own king, for a queen leaving before the minor pieces.
 constexpr int TRAPPED_ROOK_PENALTY = 70;
 constexpr int QUEEN_EARLY_PENALTY = 10;
 // Penalty for a knight or bishop still on its home square (middlegame).
 constexpr int MINOR_HOME_PENALTY = 5;
 
-// The highest square of a non-empty mask.
-static int highest_square(uint64_t mask) { return 63 ^ __builtin_clzll(mask); }
-
 // The squares along the ray from s in the direction up to the edge or to the first occupied
-// square, that one included. The search for the first occupied square always finds one: the
-// ray's occupied squares with h1 added (for the directions towards higher squares) or a8
-// (towards lower squares). When nothing on the ray is occupied that extra square is the one
-// found, and no ray in that direction leaves it, so the whole ray remains.
+// square, that one included. Towards higher squares these are the ray's squares up to the
+// lowest occupied one: on ^ (on - 1) sets every bit up to and including the lowest bit of on,
+// all bits when on is empty. Towards lower squares they are the ray's squares from the highest
+// occupied one up; a8 (bit 0) added to on makes an empty ray keep all its squares.
 template <int direction> static uint64_t ray_reach(int s, uint64_t men) {
     const uint64_t ray = rays.ray_mask[s][direction];
-    unsigned stop;
+    const uint64_t on = ray & men;
     if (direction == DIR_SE || direction == DIR_SW || direction == DIR_E || direction == DIR_S)
-        stop = lowest_square((ray & men) | square_bit(63));
-    else
-        stop = highest_square((ray & men) | square_bit(0));
-    return ray ^ rays.ray_mask[stop][direction];
+        return ray & (on ^ (on - 1));
+    return ray & (~uint64_t{0} << (63 ^ __builtin_clzll(on | 1)));
 }
 
 static uint64_t diagonal_reach(int s, uint64_t men) {
@@ -194,10 +201,17 @@ static int rook_trapped(int t, int color) {
 
 // 1 when a knight or bishop of this colour still stands on one of its home squares.
 static int minor_piece_at_home(int color) {
-    auto at = [color](int file, int kind) {
-        return holds(table_square(square_of(file, 1), color), kind, color);
-    };
-    return at(1, KNIGHT) || at(2, BISHOP) || at(5, BISHOP) || at(6, KNIGHT);
+    constexpr uint64_t KNIGHT_HOMES = uint64_t{1} << square_of(1, 1) | uint64_t{1}
+                                                                           << square_of(6, 1);
+    constexpr uint64_t BISHOP_HOMES = uint64_t{1} << square_of(2, 1) | uint64_t{1}
+                                                                           << square_of(5, 1);
+    uint64_t knights = kind_mask[color][KNIGHT];
+    uint64_t bishops = kind_mask[color][BISHOP];
+    if (color == BLACK) {
+        knights = __builtin_bswap64(knights); // square s moves to mirror(s)
+        bishops = __builtin_bswap64(bishops);
+    }
+    return ((knights & KNIGHT_HOMES) | (bishops & BISHOP_HOMES)) != 0;
 }
 
 // 1 when the square is a home square of that colour's knights (b1, g1) or bishops (c1, f1).
@@ -219,17 +233,17 @@ static int outpost_safe(int s, int color) {
 }
 
 static int knight_middle(int s, int color, int t, uint64_t men) {
-    int score = pst_knight[t] + table_entry(knight_mobility_bonus, knight_moves(s, men));
+    int score = pst_knight[t] + knight_mobility_bonus[knight_moves(s, men)];
     if (minor_home_square(t, KNIGHT))
         score -= MINOR_HOME_PENALTY;
     int distance = enemy_king_distance(s);
     if (knight_outpost[t] != 0) {
         if (outpost_safe(s, color))
             score += knight_outpost[t];
-        score += table_entry(knight_tropism, distance);
+        score += knight_tropism[distance];
     } else {
         // Off the outpost squares a knight takes the queen's closeness and seventh-rank terms.
-        score += table_entry(queen_tropism, distance);
+        score += queen_tropism[distance];
         if (on_seventh_rank(t))
             score += 10;
     }
@@ -237,27 +251,27 @@ static int knight_middle(int s, int color, int t, uint64_t men) {
 }
 
 static int bishop_middle(int s, int t, uint64_t men) {
-    int score = pst_bishop[t] + table_entry(bishop_mobility_bonus, bishop_moves(s, men));
+    int score = pst_bishop[t] + bishop_mobility_bonus[bishop_moves(s, men)];
     if (minor_home_square(t, BISHOP))
         score -= MINOR_HOME_PENALTY;
     return score;
 }
 
 static int rook_middle(int s, int color, int t, uint64_t men) {
-    int score = pst_rook[t] + table_entry(rook_mobility_middle, rook_moves(s, men));
+    int score = pst_rook[t] + rook_mobility_middle[rook_moves(s, men)];
     if (on_seventh_rank(t))
         score += 10;
     score += rook_file_bonus(s, color);
     if (rook_trapped(t, color))
         score -= TRAPPED_ROOK_PENALTY;
-    return score + table_entry(rook_tropism, enemy_king_distance(s));
+    return score + rook_tropism[enemy_king_distance(s)];
 }
 
 static int queen_middle(int s, int color, int t, uint64_t men) {
-    int score = pst_queen[t] + table_entry(queen_mobility_middle, queen_moves(s, men));
+    int score = pst_queen[t] + queen_mobility_middle[queen_moves(s, men)];
     if (t != square_of(3, 1) && minor_piece_at_home(color))
         score -= QUEEN_EARLY_PENALTY;
-    score += table_entry(queen_tropism, enemy_king_distance(s));
+    score += queen_tropism[enemy_king_distance(s)];
     if (on_seventh_rank(t))
         score += 10;
     return score;
@@ -307,25 +321,23 @@ template <int color> static int pieces_end() {
         score += pst_pawn[table_square(lowest_square(pieces), color)];
     for (uint64_t pieces = men_of(color, KNIGHT); pieces != 0; pieces &= pieces - 1) {
         int s = lowest_square(pieces);
-        score += pst_knight[table_square(s, color)] +
-                 table_entry(knight_mobility_bonus, knight_moves(s, men));
+        score += pst_knight[table_square(s, color)] + knight_mobility_bonus[knight_moves(s, men)];
     }
     for (uint64_t pieces = men_of(color, BISHOP); pieces != 0; pieces &= pieces - 1) {
         int s = lowest_square(pieces);
-        score += pst_bishop[table_square(s, color)] +
-                 table_entry(bishop_mobility_bonus, bishop_moves(s, men));
+        score += pst_bishop[table_square(s, color)] + bishop_mobility_bonus[bishop_moves(s, men)];
     }
     for (uint64_t pieces = men_of(color, ROOK); pieces != 0; pieces &= pieces - 1) {
         int s = lowest_square(pieces);
         int t = table_square(s, color);
-        score += pst_rook[t] + table_entry(rook_mobility_end, rook_moves(s, men)) +
+        score += pst_rook[t] + rook_mobility_end[rook_moves(s, men)] +
                  (on_seventh_rank(t) ? 20 : 0) + rook_file_bonus(s, color);
     }
     for (uint64_t pieces = men_of(color, QUEEN); pieces != 0; pieces &= pieces - 1) {
         int s = lowest_square(pieces);
         int t = table_square(s, color);
-        score += pst_queen[t] + table_entry(queen_mobility_end, queen_moves(s, men)) +
-                 (on_seventh_rank(t) ? 10 : 0);
+        score +=
+            pst_queen[t] + queen_mobility_end[queen_moves(s, men)] + (on_seventh_rank(t) ? 10 : 0);
     }
     for (uint64_t pieces = men_of(color, KING); pieces != 0; pieces &= pieces - 1)
         score += pst_king_end[lowest_square(pieces)];
