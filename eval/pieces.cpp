@@ -167,9 +167,9 @@ int queen_mobility(int s) { return queen_moves(s, all_men()); }
 // Square s as White sees it: s for a white piece, its mirror for a black one.
 static int table_square(int s, int color) { return color == WHITE ? s : mirror(s); }
 
-// King steps from s to the king of the colour that does not own the piece on s.
-static int enemy_king_distance(int s) {
-    return square_distance[s][king_square[opponent(board_color[s])]];
+// King steps from s to the king of the other colour than color, the colour of the piece on s.
+static int enemy_king_distance(int s, int color) {
+    return square_distance[s][king_square[opponent(color)]];
 }
 
 // 1 on the piece's seventh rank (rank 7 for White, rank 2 for Black).
@@ -236,7 +236,7 @@ static int knight_middle(int s, int color, int t, uint64_t men) {
     int score = pst_knight[t] + knight_mobility_bonus[knight_moves(s, men)];
     if (minor_home_square(t, KNIGHT))
         score -= MINOR_HOME_PENALTY;
-    int distance = enemy_king_distance(s);
+    int distance = enemy_king_distance(s, color);
     if (knight_outpost[t] != 0) {
         if (outpost_safe(s, color))
             score += knight_outpost[t];
@@ -264,14 +264,14 @@ static int rook_middle(int s, int color, int t, uint64_t men) {
     score += rook_file_bonus(s, color);
     if (rook_trapped(t, color))
         score -= TRAPPED_ROOK_PENALTY;
-    return score + rook_tropism[enemy_king_distance(s)];
+    return score + rook_tropism[enemy_king_distance(s, color)];
 }
 
 static int queen_middle(int s, int color, int t, uint64_t men) {
     int score = pst_queen[t] + queen_mobility_middle[queen_moves(s, men)];
     if (t != square_of(3, 1) && minor_piece_at_home(color))
         score -= QUEEN_EARLY_PENALTY;
-    score += queen_tropism[enemy_king_distance(s)];
+    score += queen_tropism[enemy_king_distance(s, color)];
     if (on_seventh_rank(t))
         score += 10;
     return score;
