@@ -62,6 +62,7 @@ void eval_cache_prefetch();
 void eval_cache_store(int score);
 
 // ---- Pieces (eval/pieces.cpp) ----
+// The piece loops read rear_pawn_row and kind_mask: build_pawn_rows comes first.
 void eval_pieces_middle();
 void eval_pieces_end();
 int knight_mobility(int s);

@@ -69,9 +69,9 @@ void build_pawn_rows() {
     rear_pawn_row[BLACK][0] = rear_pawn_row[BLACK][9] = no_pawn_row(BLACK);
     for (int file = 0; file < 8; file++) {
         uint64_t squares = FILE_A_SQUARES << file;
-        // The highest white pawn square and the lowest black one; the extra square a8 or h1
-        // stands below or above every square of the file and is the one found only on a file
-        // without pawns of that colour, where it reads as row 0 or 7, "none".
+        // The highest white pawn square and the lowest black one. The square added, a8 (the
+        // lowest of all) for White and h1 (the highest) for Black, holds no pawn of that colour
+        // and is found only on a file without one, where it gives row 0 or 7, "none".
         rear_pawn_row[WHITE][file + 1] = (63 ^ __builtin_clzll((white & squares) | 1)) >> 3;
         rear_pawn_row[BLACK][file + 1] = __builtin_ctzll((black & squares) | square_bit(63)) >> 3;
     }

@@ -201,7 +201,8 @@ int pawn_structure(int color, int phase) {
     uint64_t level_or_in_front = own | in_front;
     uint64_t backward =
         own & beside_own_files & ~(towards_h(level_or_in_front) | towards_a(level_or_in_front));
-    // Squares behind an enemy pawn (its way forward) on its file and the files beside it.
+    // The squares in front of an enemy pawn as it moves (towards row 7): an own pawn there, or on
+    // a file beside it, has that enemy pawn ahead of it and is not passed.
     uint64_t enemy_path = down_the_files(enemy << 8);
     uint64_t passed = own & ~(enemy_path | towards_h(enemy_path) | towards_a(enemy_path));
     // The rearmost pawn of each file; the pawns of a file whose rearmost pawn stands level with
@@ -227,9 +228,8 @@ int pawn_structure(int color, int phase) {
     for (uint64_t men = duo; men != 0; men &= men - 1)
         score += duo_bonus[lowest_square(men)];
     if (phase == MIDDLEGAME) {
-        constexpr uint64_t CENTRE_HOME = uint64_t{1} << square_of(3, 2) | uint64_t{1}
-                                                                              << square_of(4, 2);
-        score -= CENTRE_HOME_PENALTY * square_count(own & CENTRE_HOME);
+        constexpr uint64_t D2 = uint64_t{1} << square_of(3, 2), E2 = uint64_t{1} << square_of(4, 2);
+        score -= CENTRE_HOME_PENALTY * square_count(own & (D2 | E2));
         for (uint64_t men = own & near_squares.within_three[enemy_king]; men != 0; men &= men - 1)
             score += pawn_tropism[square_distance[lowest_square(men)][enemy_king]];
     }

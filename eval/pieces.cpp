@@ -201,17 +201,15 @@ static int rook_trapped(int t, int color) {
 
 // 1 when a knight or bishop of this colour still stands on one of its home squares.
 static int minor_piece_at_home(int color) {
-    constexpr uint64_t KNIGHT_HOMES = uint64_t{1} << square_of(1, 1) | uint64_t{1}
-                                                                           << square_of(6, 1);
-    constexpr uint64_t BISHOP_HOMES = uint64_t{1} << square_of(2, 1) | uint64_t{1}
-                                                                           << square_of(5, 1);
+    constexpr uint64_t B1 = uint64_t{1} << square_of(1, 1), G1 = uint64_t{1} << square_of(6, 1);
+    constexpr uint64_t C1 = uint64_t{1} << square_of(2, 1), F1 = uint64_t{1} << square_of(5, 1);
     uint64_t knights = kind_mask[color][KNIGHT];
     uint64_t bishops = kind_mask[color][BISHOP];
     if (color == BLACK) {
         knights = __builtin_bswap64(knights); // square s moves to mirror(s)
         bishops = __builtin_bswap64(bishops);
     }
-    return ((knights & KNIGHT_HOMES) | (bishops & BISHOP_HOMES)) != 0;
+    return ((knights & (B1 | G1)) | (bishops & (C1 | F1))) != 0;
 }
 
 // 1 when the square is a home square of that colour's knights (b1, g1) or bishops (c1, f1).
