@@ -23,9 +23,18 @@ extern uint32_t eval_cache_entries;
 extern int total_material;
 extern int eval_score[2];
 extern int rear_pawn_row[2][10];
+extern uint64_t kind_mask[2][6];
 
 // The rear_pawn_row value meaning "no pawn of this colour on the file".
 inline int no_pawn_row(int color) { return color == WHITE ? 0 : 7; }
+
+// The number of squares in a mask.
+inline int square_count(uint64_t mask) {
+    mask -= (mask >> 1) & 0x5555555555555555;
+    mask = (mask & 0x3333333333333333) + ((mask >> 2) & 0x3333333333333333);
+    mask = (mask + (mask >> 4)) & 0x0f0f0f0f0f0f0f0f;
+    return static_cast<int>((mask * 0x0101010101010101) >> 56);
+}
 
 // Tables are written from White's view; Black reads them at the mirrored square (mirror).
 // table[index] with the index held inside the table, so that no count can read past its end.
@@ -53,6 +62,7 @@ void eval_cache_prefetch();
 void eval_cache_store(int score);
 
 // ---- Pieces (eval/pieces.cpp) ----
+// The piece loops read rear_pawn_row and kind_mask: build_pawn_rows comes first.
 void eval_pieces_middle();
 void eval_pieces_end();
 int knight_mobility(int s);
@@ -62,6 +72,9 @@ int queen_mobility(int s);
 
 // ---- Pawns (eval/pawns.cpp) ----
 int pawn_structure_term(int s, int phase);
+// The sum of pawn_structure_term over the pawns of one colour, worked out from the pawn masks of
+// kind_mask for all of them at once.
+int pawn_structure(int color, int phase);
 void blocked_centre_pawns();
 
 // ---- King (eval/king.cpp) ----

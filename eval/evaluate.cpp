@@ -3,6 +3,10 @@
 #include "eval/eval.h"
 #include "resources/resources.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Both sides' piece and pawn material, 0 and up; written first thing by every evaluate and read
 // by the terms (phase tests, the passed pawns' king-distance term).
 int total_material;
@@ -13,20 +17,63 @@ int eval_score[2];
 // Black: smallest row, 7 = none). Entries 0 and 9 stand for the files beyond the a- and h-files
 // and always read "none". Rebuilt by build_pawn_rows before the terms of a full evaluation.
 int rear_pawn_row[2][10];
+// Per colour and kind: the squares of that colour's men of that kind, bit = square as in
+// occupied. Rebuilt by build_pawn_rows together with rear_pawn_row.
+uint64_t kind_mask[2][6];
+
+// The squares of the a-file; shifted left by f, those of file f.
+constexpr uint64_t FILE_A_SQUARES = 0x0101010101010101;
+
+#if defined(__SSE2__)
+// The kind masks by comparing board_kind, sixteen squares at a time, with each kind.
+static void sort_men_by_kind() {
+    __m128i kinds[4]; // board_kind as bytes, squares 16 i to 16 i + 15 in kinds[i]
+    for (int i = 0; i < 4; i++) {
+        const int *from = board_kind + 16 * i;
+        auto load = [from](int at) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + at));
+        };
+        kinds[i] =
+            _mm_packs_epi16(_mm_packs_epi32(load(0), load(4)), _mm_packs_epi32(load(8), load(12)));
+    }
+    for (int kind = PAWN; kind <= KING; kind++) {
+        const __m128i wanted = _mm_set1_epi8(static_cast<char>(kind));
+        uint64_t squares = 0;
+        for (int i = 0; i < 4; i++) {
+            auto bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(kinds[i], wanted)));
+            squares |= static_cast<uint64_t>(bits) << (16 * i);
+        }
+        kind_mask[WHITE][kind] = squares & occupied[WHITE];
+        kind_mask[BLACK][kind] = squares & occupied[BLACK];
+    }
+}
+#else
+static void sort_men_by_kind() {
+    for (int color = BLACK; color <= WHITE; color++) {
+        uint64_t *masks = kind_mask[color];
+        for (int kind = PAWN; kind <= KING; kind++)
+            masks[kind] = 0;
+        for (uint64_t men = occupied[color]; men != 0; men &= men - 1) {
+            int square = lowest_square(men);
+            masks[board_kind[square]] |= square_bit(square);
+        }
+    }
+}
+#endif
 
 void build_pawn_rows() {
-    for (int index = 0; index < 10; index++) {
-        rear_pawn_row[WHITE][index] = no_pawn_row(WHITE);
-        rear_pawn_row[BLACK][index] = no_pawn_row(BLACK);
-    }
-    for (uint64_t men = occupied[WHITE] | occupied[BLACK]; men != 0; men &= men - 1) {
-        int square = lowest_square(men);
-        if (board_kind[square] != PAWN)
-            continue;
-        int *entry = &rear_pawn_row[board_color[square]][file_of(square) + 1];
-        int row = row_of(square);
-        if (board_color[square] == WHITE ? row > *entry : row < *entry)
-            *entry = row;
+    sort_men_by_kind();
+    const uint64_t white = kind_mask[WHITE][PAWN];
+    const uint64_t black = kind_mask[BLACK][PAWN];
+    rear_pawn_row[WHITE][0] = rear_pawn_row[WHITE][9] = no_pawn_row(WHITE);
+    rear_pawn_row[BLACK][0] = rear_pawn_row[BLACK][9] = no_pawn_row(BLACK);
+    for (int file = 0; file < 8; file++) {
+        uint64_t squares = FILE_A_SQUARES << file;
+        // The highest white pawn square and the lowest black one. The square added, a8 (the
+        // lowest of all) for White and h1 (the highest) for Black, holds no pawn of that colour
+        // and is found only on a file without one, where it gives row 0 or 7, "none".
+        rear_pawn_row[WHITE][file + 1] = (63 ^ __builtin_clzll((white & squares) | 1)) >> 3;
+        rear_pawn_row[BLACK][file + 1] = __builtin_ctzll((black & squares) | square_bit(63)) >> 3;
     }
 }
 

@@ -62,8 +62,11 @@ static const int duo_bonus[64] = {
 };
 
 // Closeness of a pawn to the enemy king (middlegame), by king distance 0 to 8.
-static const int pawn_tropism[9] = {0, 2, 1, 1, 0, 0, 0, 0, 0};
+constexpr int pawn_tropism[9] = {0, 2, 1, 1, 0, 0, 0, 0, 0};
 // clang-format on
+static_assert(pawn_tropism[4] == 0 && pawn_tropism[5] == 0 && pawn_tropism[6] == 0 &&
+                  pawn_tropism[7] == 0 && pawn_tropism[8] == 0,
+              "pawn_structure visits only the pawns within three steps of the enemy king");
 
 // Extra bonus of a passed pawn that has a friendly pawn on a file beside it.
 constexpr int PASSED_SUPPORTED_BONUS = 20;
@@ -113,6 +116,122 @@ int pawn_structure_term(int s, int phase) {
         if (t == square_of(3, 2) || t == square_of(4, 2))
             score -= CENTRE_HOME_PENALTY;
         score += table_entry(pawn_tropism, square_distance[s][king_square[other]]);
+    }
+    return score;
+}
+
+namespace {
+
+constexpr uint64_t FILE_A_SQUARES = 0x0101010101010101;
+constexpr uint64_t FILE_H_SQUARES = FILE_A_SQUARES << 7;
+
+// A mask moved one file towards the h-file or the a-file, squares leaving the board dropped.
+uint64_t towards_h(uint64_t mask) { return (mask << 1) & ~FILE_A_SQUARES; }
+uint64_t towards_a(uint64_t mask) { return (mask >> 1) & ~FILE_H_SQUARES; }
+// A mask together with every square above its squares on their files (towards rank 8), or
+// below them (towards rank 1).
+uint64_t up_the_files(uint64_t mask) {
+    mask |= mask >> 8;
+    mask |= mask >> 16;
+    return mask | mask >> 32;
+}
+uint64_t down_the_files(uint64_t mask) {
+    mask |= mask << 8;
+    mask |= mask << 16;
+    return mask | mask << 32;
+}
+// The files a mask touches as one byte, bit f for file f; and all squares of such a byte's files.
+uint64_t files_touched(uint64_t mask) {
+    mask |= mask >> 32;
+    mask |= mask >> 16;
+    return (mask | mask >> 8) & 0xff;
+}
+uint64_t squares_of_files(uint64_t files) { return files * FILE_A_SQUARES; }
+
+// For every square, the squares at most three king steps away.
+struct NearSquares {
+    uint64_t within_three[64];
+};
+
+constexpr NearSquares build_near_squares() {
+    NearSquares near{};
+    for (int a = 0; a < 64; a++) {
+        for (int b = 0; b < 64; b++) {
+            int rows = (a >> 3) - (b >> 3);
+            int files = (a & 7) - (b & 7);
+            rows = rows < 0 ? -rows : rows;
+            files = files < 0 ? -files : files;
+            int distance = rows > files ? rows : files;
+            if (distance <= 3)
+                near.within_three[a] |= uint64_t{1} << b;
+        }
+    }
+    return near;
+}
+
+constexpr NearSquares near_squares = build_near_squares();
+
+} // namespace
+
+// The same rules as pawn_structure_term, on masks seen from the colour's side: Black's masks
+// turned upside down (the byte swap puts square s at mirror(s)), so that every mask bit is the
+// table square t of its pawn and "in front" always means towards row 0. A rear_pawn_row
+// comparison of pawn_structure_term becomes the question whether some pawn of a file stands in
+// front of, level with or behind a square.
+int pawn_structure(int color, int phase) {
+    int other = opponent(color);
+    uint64_t own = kind_mask[color][PAWN];
+    uint64_t enemy = kind_mask[other][PAWN];
+    int own_king = king_square[color];
+    int enemy_king = king_square[other];
+    if (color == BLACK) {
+        own = __builtin_bswap64(own);
+        enemy = __builtin_bswap64(enemy);
+        own_king = mirror(own_king);
+        enemy_king = mirror(enemy_king);
+    }
+    // Squares in front of an own pawn: a pawn there has another one behind it.
+    uint64_t in_front = up_the_files(own >> 8);
+    uint64_t doubled = own & in_front;
+    uint64_t own_files = files_touched(own);
+    uint64_t beside_own_files = squares_of_files(((own_files << 1) | (own_files >> 1)) & 0xff);
+    uint64_t isolated = own & ~beside_own_files;
+    // A pawn is backward when neither neighbouring file has an own pawn level with it or behind
+    // it: the squares level with or in front of an own pawn, moved one file either way.
+    uint64_t level_or_in_front = own | in_front;
+    uint64_t backward =
+        own & beside_own_files & ~(towards_h(level_or_in_front) | towards_a(level_or_in_front));
+    // The squares in front of an enemy pawn as it moves (towards row 7): an own pawn there, or on
+    // a file beside it, has that enemy pawn ahead of it and is not passed.
+    uint64_t enemy_path = down_the_files(enemy << 8);
+    uint64_t passed = own & ~(enemy_path | towards_h(enemy_path) | towards_a(enemy_path));
+    // The rearmost pawn of each file; the pawns of a file whose rearmost pawn stands level with
+    // the rearmost pawn of the file on its left (towards the a-file) get the duo bonus.
+    uint64_t rear = own & ~doubled;
+    uint64_t duo = own & squares_of_files(files_touched(rear & towards_h(rear)));
+
+    int score = 0;
+    for (uint64_t men = doubled; men != 0; men &= men - 1)
+        score -= doubled_penalty[lowest_square(men)];
+    for (uint64_t men = isolated; men != 0; men &= men - 1)
+        score -= isolated_penalty[lowest_square(men)];
+    for (uint64_t men = backward; men != 0; men &= men - 1)
+        score -= backward_penalty[lowest_square(men)];
+    for (uint64_t men = passed; men != 0; men &= men - 1) {
+        int t = lowest_square(men);
+        score += passed_bonus[t];
+        if ((isolated & square_bit(t)) == 0)
+            score += PASSED_SUPPORTED_BONUS;
+        if (total_material < PHASE_LIMIT)
+            score += 2 * (square_distance[t][enemy_king] - square_distance[t][own_king]);
+    }
+    for (uint64_t men = duo; men != 0; men &= men - 1)
+        score += duo_bonus[lowest_square(men)];
+    if (phase == MIDDLEGAME) {
+        constexpr uint64_t D2 = uint64_t{1} << square_of(3, 2), E2 = uint64_t{1} << square_of(4, 2);
+        score -= CENTRE_HOME_PENALTY * square_count(own & (D2 | E2));
+        for (uint64_t men = own & near_squares.within_three[enemy_king]; men != 0; men &= men - 1)
+            score += pawn_tropism[square_distance[lowest_square(men)][enemy_king]];
     }
     return score;
 }

@@ -107,50 +107,69 @@ static const int rook_tropism[9] = {0, 2, 2, 1, 0, 0, 0, 0, 0};
 static const int queen_tropism[9] = {0, 3, 2, 2, 1, 0, 0, 0, 0};
 // clang-format on
 
+// The mobility counts and king distances read these tables directly: no count reaches past their
+// ends (a knight reaches at most 8 squares, a bishop 13, a rook 14, a queen 27; two squares are
+// at most 7 king steps apart).
+template <int N> constexpr bool holds_entries(const int (&)[N], int largest) { return largest < N; }
+static_assert(holds_entries(knight_mobility_bonus, 8) && holds_entries(bishop_mobility_bonus, 13) &&
+                  holds_entries(rook_mobility_middle, 14) && holds_entries(rook_mobility_end, 14) &&
+                  holds_entries(queen_mobility_middle, 27) && holds_entries(queen_mobility_end, 27),
+              "a mobility table is shorter than the largest count");
+static_assert(holds_entries(knight_tropism, 7) && holds_entries(rook_tropism, 7) &&
+                  holds_entries(queen_tropism, 7),
+              "a closeness table is shorter than the largest king distance");
+
 // Penalty for a rook shut in by its own king, for a queen leaving before the minor pieces.
 constexpr int TRAPPED_ROOK_PENALTY = 70;
 constexpr int QUEEN_EARLY_PENALTY = 10;
 // Penalty for a knight or bishop still on its home square (middlegame).
 constexpr int MINOR_HOME_PENALTY = 5;
 
-// Empty squares from s along the rays of the directions first..last, each up to the edge or the
-// first occupied square.
-static int lines_mobility(int s, int first, int last) {
-    const uint64_t men = occupied[WHITE] | occupied[BLACK];
-    int count = 0;
-    for (int direction = first; direction <= last; direction++) {
-        int blocker = first_on_ray(s, direction, men);
-        if (blocker < 0) {
-            count += rays.ray_length[s][direction];
-            continue;
-        }
-        int rows = row_of(blocker) - row_of(s);
-        int files = file_of(blocker) - file_of(s);
-        rows = rows < 0 ? -rows : rows;
-        files = files < 0 ? -files : files;
-        count += (rows > files ? rows : files) - 1; // the steps before the blocker
-    }
-    return count;
+// The squares along the ray from s in the direction up to the edge or to the first occupied
+// square, that one included. Towards higher squares these are the ray's squares up to the
+// lowest occupied one: on ^ (on - 1) sets every bit up to and including the lowest bit of on,
+// all bits when on is empty. Towards lower squares they are the ray's squares from the highest
+// occupied one up; a8 (bit 0) added to on makes an empty ray keep all its squares.
+template <int direction> static uint64_t ray_reach(int s, uint64_t men) {
+    const uint64_t ray = rays.ray_mask[s][direction];
+    const uint64_t on = ray & men;
+    if (direction == DIR_SE || direction == DIR_SW || direction == DIR_E || direction == DIR_S)
+        return ray & (on ^ (on - 1));
+    return ray & (~uint64_t{0} << (63 ^ __builtin_clzll(on | 1)));
 }
 
-int knight_mobility(int s) {
-    int count = 0;
-    for (int i = 0; i < rays.knight_targets[s]; i++)
-        if (board_color[rays.knight_target[s][i]] == EMPTY)
-            count++;
-    return count;
+static uint64_t diagonal_reach(int s, uint64_t men) {
+    return ray_reach<DIR_NW>(s, men) | ray_reach<DIR_NE>(s, men) | ray_reach<DIR_SE>(s, men) |
+           ray_reach<DIR_SW>(s, men);
 }
 
-int bishop_mobility(int s) { return lines_mobility(s, DIR_NW, DIR_SW); }
-int rook_mobility(int s) { return lines_mobility(s, DIR_W, DIR_S); }
-int queen_mobility(int s) { return lines_mobility(s, DIR_NW, DIR_S); }
+static uint64_t line_reach(int s, uint64_t men) {
+    return ray_reach<DIR_W>(s, men) | ray_reach<DIR_E>(s, men) | ray_reach<DIR_N>(s, men) |
+           ray_reach<DIR_S>(s, men);
+}
+
+// The mobility counts for the occupied squares men: the empty squares a knight reaches, and
+// those along a slider's rays, each ray counted up to the edge or the first occupied square.
+static int knight_moves(int s, uint64_t men) { return square_count(rays.knight_mask[s] & ~men); }
+static int bishop_moves(int s, uint64_t men) { return square_count(diagonal_reach(s, men) & ~men); }
+static int rook_moves(int s, uint64_t men) { return square_count(line_reach(s, men) & ~men); }
+static int queen_moves(int s, uint64_t men) {
+    return square_count((diagonal_reach(s, men) | line_reach(s, men)) & ~men);
+}
+
+static uint64_t all_men() { return occupied[WHITE] | occupied[BLACK]; }
+
+int knight_mobility(int s) { return knight_moves(s, all_men()); }
+int bishop_mobility(int s) { return bishop_moves(s, all_men()); }
+int rook_mobility(int s) { return rook_moves(s, all_men()); }
+int queen_mobility(int s) { return queen_moves(s, all_men()); }
 
 // Square s as White sees it: s for a white piece, its mirror for a black one.
 static int table_square(int s, int color) { return color == WHITE ? s : mirror(s); }
 
-// King steps from s to the king of the colour that does not own the piece on s.
-static int enemy_king_distance(int s) {
-    return square_distance[s][king_square[opponent(board_color[s])]];
+// King steps from s to the king of the other colour than color, the colour of the piece on s.
+static int enemy_king_distance(int s, int color) {
+    return square_distance[s][king_square[opponent(color)]];
 }
 
 // 1 on the piece's seventh rank (rank 7 for White, rank 2 for Black).
@@ -182,10 +201,15 @@ static int rook_trapped(int t, int color) {
 
 // 1 when a knight or bishop of this colour still stands on one of its home squares.
 static int minor_piece_at_home(int color) {
-    auto at = [color](int file, int kind) {
-        return holds(table_square(square_of(file, 1), color), kind, color);
-    };
-    return at(1, KNIGHT) || at(2, BISHOP) || at(5, BISHOP) || at(6, KNIGHT);
+    constexpr uint64_t B1 = uint64_t{1} << square_of(1, 1), G1 = uint64_t{1} << square_of(6, 1);
+    constexpr uint64_t C1 = uint64_t{1} << square_of(2, 1), F1 = uint64_t{1} << square_of(5, 1);
+    uint64_t knights = kind_mask[color][KNIGHT];
+    uint64_t bishops = kind_mask[color][BISHOP];
+    if (color == BLACK) {
+        knights = __builtin_bswap64(knights); // square s moves to mirror(s)
+        bishops = __builtin_bswap64(bishops);
+    }
+    return ((knights & (B1 | G1)) | (bishops & (C1 | F1))) != 0;
 }
 
 // 1 when the square is a home square of that colour's knights (b1, g1) or bishops (c1, f1).
@@ -206,109 +230,120 @@ static int outpost_safe(int s, int color) {
     return rear_pawn_row[WHITE][left] <= row && rear_pawn_row[WHITE][right] <= row;
 }
 
-static int knight_middle(int s, int color, int t) {
-    int score = pst_knight[t] + table_entry(knight_mobility_bonus, knight_mobility(s));
+static int knight_middle(int s, int color, int t, uint64_t men) {
+    int score = pst_knight[t] + knight_mobility_bonus[knight_moves(s, men)];
     if (minor_home_square(t, KNIGHT))
         score -= MINOR_HOME_PENALTY;
-    int distance = enemy_king_distance(s);
+    int distance = enemy_king_distance(s, color);
     if (knight_outpost[t] != 0) {
         if (outpost_safe(s, color))
             score += knight_outpost[t];
-        score += table_entry(knight_tropism, distance);
+        score += knight_tropism[distance];
     } else {
         // Off the outpost squares a knight takes the queen's closeness and seventh-rank terms.
-        score += table_entry(queen_tropism, distance);
+        score += queen_tropism[distance];
         if (on_seventh_rank(t))
             score += 10;
     }
     return score;
 }
 
-static int bishop_middle(int s, int t) {
-    int score = pst_bishop[t] + table_entry(bishop_mobility_bonus, bishop_mobility(s));
+static int bishop_middle(int s, int t, uint64_t men) {
+    int score = pst_bishop[t] + bishop_mobility_bonus[bishop_moves(s, men)];
     if (minor_home_square(t, BISHOP))
         score -= MINOR_HOME_PENALTY;
     return score;
 }
 
-static int rook_middle(int s, int color, int t) {
-    int score = pst_rook[t] + table_entry(rook_mobility_middle, rook_mobility(s));
+static int rook_middle(int s, int color, int t, uint64_t men) {
+    int score = pst_rook[t] + rook_mobility_middle[rook_moves(s, men)];
     if (on_seventh_rank(t))
         score += 10;
     score += rook_file_bonus(s, color);
     if (rook_trapped(t, color))
         score -= TRAPPED_ROOK_PENALTY;
-    return score + table_entry(rook_tropism, enemy_king_distance(s));
+    return score + rook_tropism[enemy_king_distance(s, color)];
 }
 
-static int queen_middle(int s, int color, int t) {
-    int score = pst_queen[t] + table_entry(queen_mobility_middle, queen_mobility(s));
+static int queen_middle(int s, int color, int t, uint64_t men) {
+    int score = pst_queen[t] + queen_mobility_middle[queen_moves(s, men)];
     if (t != square_of(3, 1) && minor_piece_at_home(color))
         score -= QUEEN_EARLY_PENALTY;
-    score += table_entry(queen_tropism, enemy_king_distance(s));
+    score += queen_tropism[enemy_king_distance(s, color)];
     if (on_seventh_rank(t))
         score += 10;
     return score;
 }
 
+// The squares of the colour's men of a kind, from the masks build_pawn_rows keeps.
+static uint64_t men_of(int color, int kind) { return kind_mask[color][kind]; }
+
+// Middlegame placement and activity of the colour's pieces. Every term is a sum over the pieces,
+// so the pieces are visited kind by kind.
+template <int color> static int pieces_middle() {
+    const uint64_t men = all_men();
+    int score = pawn_structure(color, MIDDLEGAME);
+    for (uint64_t pieces = men_of(color, PAWN); pieces != 0; pieces &= pieces - 1)
+        score += pst_pawn[table_square(lowest_square(pieces), color)];
+    for (uint64_t pieces = men_of(color, KNIGHT); pieces != 0; pieces &= pieces - 1) {
+        int s = lowest_square(pieces);
+        score += knight_middle(s, color, table_square(s, color), men);
+    }
+    for (uint64_t pieces = men_of(color, BISHOP); pieces != 0; pieces &= pieces - 1) {
+        int s = lowest_square(pieces);
+        score += bishop_middle(s, table_square(s, color), men);
+    }
+    for (uint64_t pieces = men_of(color, ROOK); pieces != 0; pieces &= pieces - 1) {
+        int s = lowest_square(pieces);
+        score += rook_middle(s, color, table_square(s, color), men);
+    }
+    for (uint64_t pieces = men_of(color, QUEEN); pieces != 0; pieces &= pieces - 1) {
+        int s = lowest_square(pieces);
+        score += queen_middle(s, color, table_square(s, color), men);
+    }
+    for (uint64_t pieces = men_of(color, KING); pieces != 0; pieces &= pieces - 1)
+        score += king_shelter(lowest_square(pieces));
+    return score;
+}
+
 // Middlegame placement and activity of every piece, added to its colour's accumulator.
 void eval_pieces_middle() {
-    for (uint64_t men = occupied[WHITE] | occupied[BLACK]; men != 0; men &= men - 1) {
-        int s = lowest_square(men);
-        int color = board_color[s];
-        int t = table_square(s, color);
-        switch (board_kind[s]) {
-        case PAWN:
-            eval_score[color] += pst_pawn[t] + pawn_structure_term(s, MIDDLEGAME);
-            break;
-        case KNIGHT:
-            eval_score[color] += knight_middle(s, color, t);
-            break;
-        case BISHOP:
-            eval_score[color] += bishop_middle(s, t);
-            break;
-        case ROOK:
-            eval_score[color] += rook_middle(s, color, t);
-            break;
-        case QUEEN:
-            eval_score[color] += queen_middle(s, color, t);
-            break;
-        case KING:
-            eval_score[color] += king_shelter(s);
-            break;
-        }
+    eval_score[WHITE] += pieces_middle<WHITE>();
+    eval_score[BLACK] += pieces_middle<BLACK>();
+}
+
+template <int color> static int pieces_end() {
+    const uint64_t men = all_men();
+    int score = pawn_structure(color, ENDGAME);
+    for (uint64_t pieces = men_of(color, PAWN); pieces != 0; pieces &= pieces - 1)
+        score += pst_pawn[table_square(lowest_square(pieces), color)];
+    for (uint64_t pieces = men_of(color, KNIGHT); pieces != 0; pieces &= pieces - 1) {
+        int s = lowest_square(pieces);
+        score += pst_knight[table_square(s, color)] + knight_mobility_bonus[knight_moves(s, men)];
     }
+    for (uint64_t pieces = men_of(color, BISHOP); pieces != 0; pieces &= pieces - 1) {
+        int s = lowest_square(pieces);
+        score += pst_bishop[table_square(s, color)] + bishop_mobility_bonus[bishop_moves(s, men)];
+    }
+    for (uint64_t pieces = men_of(color, ROOK); pieces != 0; pieces &= pieces - 1) {
+        int s = lowest_square(pieces);
+        int t = table_square(s, color);
+        score += pst_rook[t] + rook_mobility_end[rook_moves(s, men)] +
+                 (on_seventh_rank(t) ? 20 : 0) + rook_file_bonus(s, color);
+    }
+    for (uint64_t pieces = men_of(color, QUEEN); pieces != 0; pieces &= pieces - 1) {
+        int s = lowest_square(pieces);
+        int t = table_square(s, color);
+        score +=
+            pst_queen[t] + queen_mobility_end[queen_moves(s, men)] + (on_seventh_rank(t) ? 10 : 0);
+    }
+    for (uint64_t pieces = men_of(color, KING); pieces != 0; pieces &= pieces - 1)
+        score += pst_king_end[lowest_square(pieces)];
+    return score;
 }
 
 // Endgame placement and activity of every piece, added to its colour's accumulator.
 void eval_pieces_end() {
-    for (uint64_t men = occupied[WHITE] | occupied[BLACK]; men != 0; men &= men - 1) {
-        int s = lowest_square(men);
-        int color = board_color[s];
-        int t = table_square(s, color);
-        switch (board_kind[s]) {
-        case PAWN:
-            eval_score[color] += pst_pawn[t] + pawn_structure_term(s, ENDGAME);
-            break;
-        case KNIGHT:
-            eval_score[color] +=
-                pst_knight[t] + table_entry(knight_mobility_bonus, knight_mobility(s));
-            break;
-        case BISHOP:
-            eval_score[color] +=
-                pst_bishop[t] + table_entry(bishop_mobility_bonus, bishop_mobility(s));
-            break;
-        case ROOK:
-            eval_score[color] += pst_rook[t] + table_entry(rook_mobility_end, rook_mobility(s)) +
-                                 (on_seventh_rank(t) ? 20 : 0) + rook_file_bonus(s, color);
-            break;
-        case QUEEN:
-            eval_score[color] += pst_queen[t] + table_entry(queen_mobility_end, queen_mobility(s)) +
-                                 (on_seventh_rank(t) ? 10 : 0);
-            break;
-        case KING:
-            eval_score[color] += pst_king_end[s];
-            break;
-        }
-    }
+    eval_score[WHITE] += pieces_end<WHITE>();
+    eval_score[BLACK] += pieces_end<BLACK>();
 }

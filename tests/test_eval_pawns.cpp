@@ -1,4 +1,7 @@
-// Pawn structure: the per-pawn term in both forms and the blocked centre pawns.
+// Pawn structure: the per-pawn term in both forms, the whole colour's structure, the blocked
+// centre pawns, and the pawn rows and masks built before the terms.
+
+#include <algorithm>
 
 #include "test_eval_helpers.h"
 
@@ -7,6 +10,53 @@ namespace {
 using EvalPawns = EvalTest;
 
 int sq(const char *name) { return square_of(name[0] - 'a', name[1] - '0'); }
+
+// Positions rich in doubled, isolated, backward, passed and side-by-side pawns, with the kings
+// near and far from them.
+const char *const structure_positions[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+    "r1bq1rk1/pp3ppp/2n1pn2/2pp4/1bPP4/2NBPN2/PP3PPP/R1BQK2R w KQ -",
+    "4k3/pp1p1p1p/1p1p4/2P1P3/P1P3pP/6P1/1P3P2/4K3 w - -",
+    "8/1p3kp1/p1p1p2p/P1P1P2P/1P6/5PP1/6K1/8 b - -",
+    "8/P1p2k2/2p5/3pP3/1p4P1/1P3K2/2P4p/8 w - -",
+    "2k5/ppp5/8/P1P1p1p1/1P2P1P1/3P4/5K2/8 b - -",
+    "4k3/8/8/3pP3/2pP4/2P5/8/4K3 w - d6",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+};
+
+// Calls visit at every position the structure positions reach in at most two plies, the
+// position itself set up and the terms prepared; stops at the first fatal failure.
+template <typename Visit> void for_each_nearby_position(Visit visit) {
+    for (const char *fen : structure_positions) {
+        set_position(fen);
+        MoveList first;
+        int first_count = generate_moves(side_to_move, first);
+        prepare_terms();
+        visit();
+        if (::testing::Test::HasFatalFailure())
+            return;
+        for (int i = 0; i < first_count; i++) {
+            if (!make_move(first[i]))
+                continue;
+            prepare_terms();
+            visit();
+            if (::testing::Test::HasFatalFailure())
+                return;
+            MoveList second;
+            int second_count = generate_moves(side_to_move, second);
+            for (int j = 0; j < second_count; j++) {
+                if (!make_move(second[j]))
+                    continue;
+                prepare_terms();
+                visit();
+                if (::testing::Test::HasFatalFailure())
+                    return;
+                unmake_move();
+            }
+            unmake_move();
+        }
+    }
+}
 
 TEST_F(EvalPawns, StructureTermsWithoutTheKingDistance) {
     // total_material is set above the phase limit, so passed pawns get no king-distance term.
@@ -72,6 +122,55 @@ TEST_F(EvalPawns, LonePassedPawnWithTheKingsNearAndFar) {
     EXPECT_EQ(pawn_structure_term(sq("e3"), ENDGAME), 78);
     // Middlegame form: closeness 0 to the far king.
     EXPECT_EQ(pawn_structure_term(sq("e3"), MIDDLEGAME), 78);
+}
+
+TEST_F(EvalPawns, StructureOfAColourIsTheSumOfItsPawnTerms) {
+    int positions = 0;
+    for_each_nearby_position([&positions] {
+        positions++;
+        // Both sides of the limit below which passed pawns count the king distances.
+        for (int material : {PHASE_LIMIT - 1, PHASE_LIMIT}) {
+            total_material = material;
+            for (int color = BLACK; color <= WHITE; color++) {
+                for (int phase : {MIDDLEGAME, ENDGAME}) {
+                    int sum = 0;
+                    for (int s = 0; s < 64; s++)
+                        if (holds(s, PAWN, color))
+                            sum += pawn_structure_term(s, phase);
+                    ASSERT_EQ(pawn_structure(color, phase), sum)
+                        << positions << ": colour " << color << ", phase " << phase << ", material "
+                        << material;
+                }
+            }
+        }
+    });
+    EXPECT_GT(positions, 4000);
+}
+
+TEST_F(EvalPawns, PawnRowsAndMasksMatchTheBoard) {
+    for_each_nearby_position([] {
+        uint64_t masks[2][6] = {};
+        int rows[2][10];
+        for (int index = 0; index < 10; index++) {
+            rows[WHITE][index] = no_pawn_row(WHITE);
+            rows[BLACK][index] = no_pawn_row(BLACK);
+        }
+        for (int s = 0; s < 64; s++) {
+            if (board_kind[s] == EMPTY)
+                continue;
+            masks[board_color[s]][board_kind[s]] |= square_bit(s);
+            if (board_kind[s] != PAWN)
+                continue;
+            int &row = rows[board_color[s]][file_of(s) + 1];
+            row = board_color[s] == WHITE ? std::max(row, row_of(s)) : std::min(row, row_of(s));
+        }
+        for (int color = BLACK; color <= WHITE; color++) {
+            for (int kind = PAWN; kind <= KING; kind++)
+                ASSERT_EQ(kind_mask[color][kind], masks[color][kind]) << color << " " << kind;
+            for (int index = 0; index < 10; index++)
+                ASSERT_EQ(rear_pawn_row[color][index], rows[color][index]) << color << " " << index;
+        }
+    });
 }
 
 TEST_F(EvalPawns, BlockedCentrePawns) {
