@@ -5,10 +5,6 @@
 // which asks about many squares.
 #include "board/board.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace {
 
 // Squares of the a- and h-files. A step that changes the file by one must not land on the far
@@ -164,43 +160,12 @@ struct KindSquares {
     uint64_t line;
 };
 
-#if defined(__SSE2__)
-// The board's kinds compared sixteen squares at a time: the 64 kinds packed into bytes, each
-// byte compared with a kind, and the results gathered into one bit per square.
 static KindSquares kind_squares() {
-    KindSquares found{0, 0, 0, 0};
-    const __m128i *kinds = reinterpret_cast<const __m128i *>(board_kind);
-    for (int part = 0; part < 4; part++) {
-        const __m128i low = _mm_packs_epi32(_mm_loadu_si128(kinds + 4 * part),
-                                            _mm_loadu_si128(kinds + 4 * part + 1));
-        const __m128i high = _mm_packs_epi32(_mm_loadu_si128(kinds + 4 * part + 2),
-                                             _mm_loadu_si128(kinds + 4 * part + 3));
-        const __m128i bytes = _mm_packs_epi16(low, high);
-        const __m128i queens = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(QUEEN));
-        const __m128i bishops = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(BISHOP));
-        const __m128i rooks = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(ROOK));
-        const int shift = 16 * part;
-        auto bits = [shift](__m128i same) {
-            return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(same))) << shift;
-        };
-        found.pawns |= bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(PAWN)));
-        found.knights |= bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(KNIGHT)));
-        found.diagonal |= bits(_mm_or_si128(bishops, queens));
-        found.line |= bits(_mm_or_si128(rooks, queens));
-    }
-    return found;
+    uint64_t by_kind[KING + 1];
+    squares_by_kind(by_kind);
+    return KindSquares{by_kind[PAWN], by_kind[KNIGHT], by_kind[BISHOP] | by_kind[QUEEN],
+                       by_kind[ROOK] | by_kind[QUEEN]};
 }
-#else
-static KindSquares kind_squares() {
-    uint64_t kind[EMPTY + 1] = {};
-    for (uint64_t left = occupied[WHITE] | occupied[BLACK]; left != 0; left &= left - 1) {
-        const int s = lowest_square(left);
-        kind[board_kind[s]] |= square_bit(s);
-    }
-    return KindSquares{kind[PAWN], kind[KNIGHT], kind[BISHOP] | kind[QUEEN],
-                       kind[ROOK] | kind[QUEEN]};
-}
-#endif
 
 void side_attacks(SideAttacks (&maps)[2]) {
     const KindSquares kinds = kind_squares();

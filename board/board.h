@@ -155,6 +155,16 @@ void compute_occupancy();
 inline uint64_t square_bit(int square) { return uint64_t{1} << square; }
 // The lowest square of a non-empty mask.
 inline int lowest_square(uint64_t mask) { return __builtin_ctzll(mask); }
+// The number of squares in a mask.
+inline int square_count(uint64_t mask) {
+    mask -= (mask >> 1) & 0x5555555555555555;
+    mask = (mask & 0x3333333333333333) + ((mask >> 2) & 0x3333333333333333);
+    mask = (mask + (mask >> 4)) & 0x0f0f0f0f0f0f0f0f;
+    return static_cast<int>((mask * 0x0101010101010101) >> 56);
+}
+// For each kind PAWN..KING, the squares of both colours that hold it; a colour's own come from
+// masking with occupied[color].
+void squares_by_kind(uint64_t (&squares)[KING + 1]);
 void update_material();
 // Both sides' piece and pawn material together.
 inline int material_on_board() {

@@ -2,6 +2,10 @@
 // their random generator, and the material bookkeeping kept beside the board.
 #include "board/board.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Square 0 = a8 .. 63 = h1. A square is EMPTY in both arrays or in neither. Written by the
 // setups and by make_move / unmake_move only.
 int board_kind[64];
@@ -168,3 +172,37 @@ void update_material() {
         pawn_material[side] = VALUE_PAWN * count[PAWN];
     }
 }
+
+#if defined(__SSE2__)
+// The 64 kinds packed into bytes sixteen squares at a time, each byte compared with a kind, and
+// the results gathered into one bit per square.
+void squares_by_kind(uint64_t (&squares)[KING + 1]) {
+    __m128i bytes[4]; // board_kind of squares 16 i to 16 i + 15 in bytes[i]
+    for (int i = 0; i < 4; i++) {
+        const int *from = board_kind + 16 * i;
+        auto load = [from](int at) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + at));
+        };
+        bytes[i] =
+            _mm_packs_epi16(_mm_packs_epi32(load(0), load(4)), _mm_packs_epi32(load(8), load(12)));
+    }
+    for (int kind = PAWN; kind <= KING; kind++) {
+        const __m128i wanted = _mm_set1_epi8(static_cast<char>(kind));
+        uint64_t found = 0;
+        for (int i = 0; i < 4; i++) {
+            auto bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes[i], wanted)));
+            found |= static_cast<uint64_t>(bits) << (16 * i);
+        }
+        squares[kind] = found;
+    }
+}
+#else
+void squares_by_kind(uint64_t (&squares)[KING + 1]) {
+    for (uint64_t &found : squares)
+        found = 0;
+    for (uint64_t men = occupied[WHITE] | occupied[BLACK]; men != 0; men &= men - 1) {
+        const int s = lowest_square(men);
+        squares[board_kind[s]] |= square_bit(s);
+    }
+}
+#endif

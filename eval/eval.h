@@ -28,14 +28,6 @@ extern uint64_t kind_mask[2][6];
 // The rear_pawn_row value meaning "no pawn of this colour on the file".
 inline int no_pawn_row(int color) { return color == WHITE ? 0 : 7; }
 
-// The number of squares in a mask.
-inline int square_count(uint64_t mask) {
-    mask -= (mask >> 1) & 0x5555555555555555;
-    mask = (mask & 0x3333333333333333) + ((mask >> 2) & 0x3333333333333333);
-    mask = (mask + (mask >> 4)) & 0x0f0f0f0f0f0f0f0f;
-    return static_cast<int>((mask * 0x0101010101010101) >> 56);
-}
-
 // Tables are written from White's view; Black reads them at the mirrored square (mirror).
 // table[index] with the index held inside the table, so that no count can read past its end.
 template <int N> inline int table_entry(const int (&table)[N], int index) {

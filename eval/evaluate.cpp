@@ -3,10 +3,6 @@
 #include "eval/eval.h"
 #include "resources/resources.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 // Both sides' piece and pawn material, 0 and up; written first thing by every evaluate and read
 // by the terms (phase tests, the passed pawns' king-distance term).
 int total_material;
@@ -24,42 +20,15 @@ uint64_t kind_mask[2][6];
 // The squares of the a-file; shifted left by f, those of file f.
 constexpr uint64_t FILE_A_SQUARES = 0x0101010101010101;
 
-#if defined(__SSE2__)
-// The kind masks by comparing board_kind, sixteen squares at a time, with each kind.
+// The kind masks of both colours.
 static void sort_men_by_kind() {
-    __m128i kinds[4]; // board_kind as bytes, squares 16 i to 16 i + 15 in kinds[i]
-    for (int i = 0; i < 4; i++) {
-        const int *from = board_kind + 16 * i;
-        auto load = [from](int at) {
-            return _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + at));
-        };
-        kinds[i] =
-            _mm_packs_epi16(_mm_packs_epi32(load(0), load(4)), _mm_packs_epi32(load(8), load(12)));
-    }
+    uint64_t by_kind[KING + 1];
+    squares_by_kind(by_kind);
     for (int kind = PAWN; kind <= KING; kind++) {
-        const __m128i wanted = _mm_set1_epi8(static_cast<char>(kind));
-        uint64_t squares = 0;
-        for (int i = 0; i < 4; i++) {
-            auto bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(kinds[i], wanted)));
-            squares |= static_cast<uint64_t>(bits) << (16 * i);
-        }
-        kind_mask[WHITE][kind] = squares & occupied[WHITE];
-        kind_mask[BLACK][kind] = squares & occupied[BLACK];
+        kind_mask[WHITE][kind] = by_kind[kind] & occupied[WHITE];
+        kind_mask[BLACK][kind] = by_kind[kind] & occupied[BLACK];
     }
 }
-#else
-static void sort_men_by_kind() {
-    for (int color = BLACK; color <= WHITE; color++) {
-        uint64_t *masks = kind_mask[color];
-        for (int kind = PAWN; kind <= KING; kind++)
-            masks[kind] = 0;
-        for (uint64_t men = occupied[color]; men != 0; men &= men - 1) {
-            int square = lowest_square(men);
-            masks[board_kind[square]] |= square_bit(square);
-        }
-    }
-}
-#endif
 
 void build_pawn_rows() {
     sort_men_by_kind();

@@ -90,13 +90,6 @@ int king_shelter(int s) {
     return wing_bonus(s, color) + scaled;
 }
 
-// The number of squares in a mask.
-static int square_count(uint64_t mask) {
-    mask -= (mask >> 1) & 0x5555555555555555;
-    mask = (mask & 0x3333333333333333) + ((mask >> 2) & 0x3333333333333333);
-    return static_cast<int>(((mask + (mask >> 4)) & 0x0f0f0f0f0f0f0f0f) * 0x0101010101010101 >> 56);
-}
-
 // A mask of neighbours of k, turned round so that the 3 x 3 block centred on k comes to lie on
 // the bits 0-2, 8-10 and 16-18: k - 9 goes to bit 0, and every neighbour, also on the board's
 // edges, lands inside the block.
