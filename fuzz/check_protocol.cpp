@@ -61,6 +61,8 @@ static void reset_engine() {
     level_moves = 0;
     increment_ms = 0;
     moves_to_go = 0;
+    fixed_time_per_move = 0;
+    fixed_move_time_ms = 0;
     search_ply = 0;
     close_book();
     std::snprintf(book_white_name, sizeof book_white_name, "%s", book_name.c_str());

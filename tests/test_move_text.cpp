@@ -8,6 +8,7 @@
 #include "board/board.h"
 #include "capture_stdout.h"
 #include "frontend/frontend.h"
+#include "test_board_helpers.h"
 
 namespace {
 
@@ -15,38 +16,6 @@ namespace {
 void ensure_keys() {
     static const bool drawn = (init_keys(), true);
     (void)drawn;
-}
-
-// The state a refused move must leave untouched.
-struct Snapshot {
-    int kind[64];
-    int color[64];
-    int side;
-    int rights;
-    int ep;
-    int fifty;
-    int history;
-    uint64_t key;
-};
-
-Snapshot take_snapshot() {
-    Snapshot s;
-    std::memcpy(s.kind, board_kind, sizeof s.kind);
-    std::memcpy(s.color, board_color, sizeof s.color);
-    s.side = side_to_move;
-    s.rights = castle_rights;
-    s.ep = ep_square;
-    s.fifty = fifty_count;
-    s.history = history_count;
-    s.key = position_key;
-    return s;
-}
-
-bool same_state(const Snapshot &a, const Snapshot &b) {
-    return std::memcmp(a.kind, b.kind, sizeof a.kind) == 0 &&
-           std::memcmp(a.color, b.color, sizeof a.color) == 0 && a.side == b.side &&
-           a.rights == b.rights && a.ep == b.ep && a.fifty == b.fifty && a.history == b.history &&
-           a.key == b.key;
 }
 
 // An empty fen sets up the initial position.
@@ -67,9 +36,6 @@ std::string game_end_check() {
     int count = generate_moves(side_to_move, list);
     return capture_stdout([&] { check_game_end(list, count); });
 }
-
-// A square text such as "e4" as a square number.
-int sq(const char *text) { return (text[0] - 'a') + 8 * (8 - (text[1] - '0')); }
 
 struct Piece {
     const char *square;
@@ -183,18 +149,19 @@ TEST(UserMove, RefusesWithAMessageAndLeavesThePositionAlone) {
     };
     for (const Case &c : cases) {
         set_up(c.fen);
-        const Snapshot before = take_snapshot();
+        const BoardSnapshot before = BoardSnapshot::take();
         EXPECT_EQ(user_move(c.word), c.printed) << c.fen;
-        EXPECT_TRUE(same_state(before, take_snapshot())) << c.word;
+        EXPECT_EQ(before.diff(BoardSnapshot::take()), "") << c.word;
     }
 }
 
 TEST(UserMove, ARefusedMoveKeepsThePreviousMove) {
     set_up("4k3/4n3/8/8/8/8/R7/4K3w--");
     ASSERT_EQ(user_move("a2e2"), "");
-    const Snapshot after_pin = take_snapshot();
+    search_ply = 0; // a search's ply count: every typed move starts it from 0
+    const BoardSnapshot after_pin = BoardSnapshot::take();
     EXPECT_EQ(user_move("e7c6"), "Illegal move: e7c6\n");
-    EXPECT_TRUE(same_state(after_pin, take_snapshot()));
+    EXPECT_EQ(after_pin.diff(BoardSnapshot::take()), "");
     EXPECT_EQ(history_stack[0].from, sq("a2"));
     EXPECT_EQ(history_stack[0].to, sq("e2"));
 }
@@ -229,10 +196,10 @@ TEST(GameEnd, PrintsTheFirstResultThatHoldsInTheFixedOrder) {
         set_up(c.fen);
         fifty_count = c.fifty;
         game_over = 0;
-        const Snapshot before = take_snapshot();
+        const BoardSnapshot before = BoardSnapshot::take();
         EXPECT_EQ(game_end_check(), c.printed) << c.fen << " fifty " << c.fifty;
         EXPECT_EQ(game_over, c.printed[0] != '\0' ? 1 : 0) << c.fen;
-        EXPECT_TRUE(same_state(before, take_snapshot())) << "the legal-move test takes back";
+        EXPECT_EQ(before.diff(BoardSnapshot::take()), "") << "the legal-move test takes back";
     }
 }
 
