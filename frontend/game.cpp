@@ -31,3 +31,17 @@ int set_up_position_record(const char *fen) {
     after_set_up();
     return 1;
 }
+
+int count_legal_moves() {
+    search_ply = 0;
+    MoveList list;
+    int count = generate_moves(side_to_move, list);
+    int legal = 0;
+    for (int i = 0; i < count; i++) {
+        if (make_move(list[i])) {
+            unmake_move();
+            legal++;
+        }
+    }
+    return legal;
+}
