@@ -80,6 +80,10 @@ void start_new_game();
 // tables emptied. Returns 1, or 0 for a refused text, with nothing changed.
 int set_up_position(const char *text);
 int set_up_position_record(const char *fen);
+// The position of a game in progress, whose moves the caller plays next: the initial position
+// for a null fen, else the FEN record (from_start_position then 0); the tables are kept, since
+// the game goes on. Returns 1, or 0 for a refused record, with nothing changed.
+int set_up_game(const char *fen);
 // The legal moves of the side to move.
 int count_legal_moves();
 

@@ -45,3 +45,16 @@ int count_legal_moves() {
     }
     return legal;
 }
+
+int set_up_game(const char *fen) {
+    if (fen == nullptr) {
+        new_game();
+        from_start_position = 1;
+    } else {
+        if (!load_fen_record(fen))
+            return 0;
+        from_start_position = 0;
+    }
+    game_over = 0;
+    return 1;
+}

@@ -45,10 +45,10 @@ static int pick_index(int r, int n) {
 
 void open_book() {
     const char *name = engine_side == WHITE ? book_white_name : book_black_name;
-    std::printf("Book: %s\n", name);
+    print_report("Book: %s", name);
     book_file = std::fopen(name, "r");
     if (book_file == nullptr)
-        std::printf("Opening book no found.\n");
+        print_report("Opening book no found.");
 }
 
 void close_book() {
@@ -123,7 +123,7 @@ const char *book_probe() {
     int choice = pick_index(book_draw(), count);
     std::memcpy(book_move, candidate_text + choice * BOOK_MOVE_LENGTH, BOOK_MOVE_LENGTH);
     book_move[BOOK_MOVE_LENGTH] = '\0';
-    std::printf("Book move: %s\n", book_move);
+    print_report("Book move: %s", book_move);
     return book_move;
 }
 

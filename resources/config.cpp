@@ -61,9 +61,23 @@ static int eval_cache_mb = DEFAULT_ECACHE_MB;
 // The keys of the file, in the order a line's first word is compared with them.
 static const char *const CONFIG_KEYS[] = {"bookwhite", "bookblack", "hash", "ecache", "path"};
 
+int notes_as_info;
+
 void print_note(const char *format, ...) {
-    if (notes_as_comments)
+    if (notes_as_info)
+        std::printf("info string ");
+    else if (notes_as_comments)
         std::printf("# ");
+    va_list arguments;
+    va_start(arguments, format);
+    std::vprintf(format, arguments);
+    va_end(arguments);
+    std::printf("\n");
+}
+
+void print_report(const char *format, ...) {
+    if (notes_as_info)
+        std::printf("info string ");
     va_list arguments;
     va_start(arguments, format);
     std::vprintf(format, arguments);
