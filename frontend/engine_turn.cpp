@@ -129,11 +129,14 @@ static Move book_move_of(const char *text) {
 
 Move choose_move(int depth_limit) {
     search_ply = 0;
+    open_pending_book();
     const char *text = book_probe();
     if (std::strcmp(text, NO_BOOK_MOVE) != 0) {
         Move m = book_move_of(text);
         if (!is_no_move(m)) {
-            std::printf("0 0 0 0 Book move\n");
+            // In the form of a thinking line, so sent only where those are.
+            if (thinking_output)
+                std::printf("0 0 0 0 Book move\n");
             return m;
         }
     }

@@ -58,6 +58,13 @@ void start_new_game();
 // tables emptied. Returns 1, or 0 for a refused text, with nothing changed.
 int set_up_position(const char *text);
 int set_up_position_record(const char *fen);
+// The state start-up leaves, as "new" gives it: start_new_game, engine_just_moved 0, and the
+// book of the engine's side to be opened when the engine first consults it.
+void start_first_game();
+// Closes the opening book and opens it again for the engine's side.
+void reopen_book();
+// reopen_book, once, for the game start_first_game began.
+void open_pending_book();
 
 // ---- Command loop (frontend/protocol.cpp) ----
 void command_loop();

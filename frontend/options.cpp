@@ -49,8 +49,7 @@ void press_button(const char *name) {
         clear_tables();
         print_note("Tables cleared.");
     } else if (std::strcmp(name, "Reopen books") == 0) {
-        close_book();
-        open_book();
+        reopen_book();
     } else {
         reload_bitbases();
     }

@@ -117,12 +117,16 @@ static bool read_increment(const char *&p, int *milliseconds) {
     return true;
 }
 
-// The line as it was sent, without its line end, for messages that name it.
-static void report_bad_argument(const char *line) {
-    int length = static_cast<int>(std::strlen(line));
-    while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r'))
+// The length of text without its line end, for messages that name what was sent.
+static int length_without_line_end(const char *text) {
+    int length = static_cast<int>(std::strlen(text));
+    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r'))
         length--;
-    std::printf("Error (bad argument): %.*s\n", length, line);
+    return length;
+}
+
+static void report_bad_argument(const char *line) {
+    std::printf("Error (bad argument): %.*s\n", length_without_line_end(line), line);
 }
 
 // ---- The commands. Each gets the whole line and the text after the command word; it gives
@@ -132,6 +136,9 @@ static int do_nothing(const char *, const char *) { return 1; }
 
 static int cmd_protover(const char *, const char *) {
     std::printf("feature sigint=0 sigterm=0 setboard=1 draw=0 colors=0 myname=\"%s\"\n", ENGINE_ID);
+    // Analysis ("analyze", ".", "exit") and "ping" on a line of their own: front ends offer an
+    // engine for analysis only when it says so.
+    std::printf("feature analyze=1 ping=1\n");
     print_option_features();
     load_bitbase(bitbase_path);
     print_note("%s", bitbase_report());
@@ -139,16 +146,10 @@ static int cmd_protover(const char *, const char *) {
     return 1;
 }
 
-static int cmd_rejected(const char *, const char *) {
-    std::printf("feature rejected\n");
-    return 1;
-}
-
 static int cmd_new(const char *, const char *) {
     start_new_game();
     engine_just_moved = 0;
-    close_book();
-    open_book();
+    reopen_book();
     return 1;
 }
 
@@ -156,8 +157,7 @@ static int cmd_quit(const char *, const char *) { return 0; }
 
 static int cmd_go(const char *, const char *) {
     engine_side = side_to_move;
-    close_book();
-    open_book();
+    reopen_book();
     return 1;
 }
 
@@ -259,7 +259,19 @@ static int cmd_setboard(const char *, const char *args) {
     std::snprintf(fen, sizeof fen, "%s%s%s%s", field[0], field[1], field[2], field[3]);
     int in_force_mode = engine_side == EMPTY;
     if (!set_up_position(fen)) {
-        std::printf("tellusererror Illegal position\n");
+        // The refusal names the position as it was sent: a front end that sends an empty board
+        // to stop an analysis knows its own refused text and shows no error for it.
+        skip_blanks(args);
+        int length = length_without_line_end(args);
+        while (length > 0 && is_blank(args[length - 1]))
+            length--;
+        if (length > 0)
+            std::printf("tellusererror Illegal position: %.*s\n", length, args);
+        else
+            std::printf("tellusererror Illegal position\n");
+        // An analysis has no position left to go on with: it ends as after "exit".
+        analyzing = 0;
+        analysis_restart = 0;
         return 1;
     }
     if (in_force_mode)
@@ -304,6 +316,16 @@ static int cmd_easy(const char *, const char *) {
     return 1;
 }
 
+static int cmd_post(const char *, const char *) {
+    thinking_output = 1;
+    return 1;
+}
+
+static int cmd_nopost(const char *, const char *) {
+    thinking_output = 0;
+    return 1;
+}
+
 // The analysis itself runs from the loop (run_analysis): the search goes on until a line is
 // waiting, the loop acts on the line and starts the analysis again, so the front end keeps
 // getting thinking lines for every position it shows.
@@ -328,11 +350,14 @@ static int count_legal_moves() {
 }
 
 // The analysis search of the current position. The move obtained is dropped. It searches
-// without a depth or time limit; the game's limits are put back afterwards, so that an "sd" or
-// "st" given before holds for the engine's next move.
+// without a depth or time limit and shows its thinking lines whether or not "post" came, since
+// that is what an analysis is for; the game's limits and "post" setting are put back
+// afterwards, so that an "sd" or "st" given before holds for the engine's next move.
 static void run_analysis() {
     int game_depth = max_depth;
     int game_budget = move_time_ms;
+    int game_thinking_output = thinking_output;
+    thinking_output = 1;
     move_time_ms = UNLIMITED_TIME_MS;
     max_depth = MAX_PLY;
     analysis_root_moves = count_legal_moves();
@@ -344,6 +369,7 @@ static void run_analysis() {
     analysis_restart = 0;
     max_depth = game_depth;
     move_time_ms = game_budget;
+    thinking_output = game_thinking_output;
 }
 
 // The status line of the analysis: elapsed centiseconds and nodes of its search, the depth
@@ -406,12 +432,9 @@ static int cmd_status(const char *, const char *) {
     return 1;
 }
 
-// "exit" leaves analysis; outside analysis it is an unknown word.
+// "exit" leaves analysis; outside analysis there is nothing to leave (a front end's stop button
+// may send it after an ordinary search) and it is taken silently.
 static int cmd_exit(const char *, const char *) {
-    if (!analyzing) {
-        handle_move_word("exit");
-        return 1;
-    }
     analyzing = 0;
     analysis_restart = 0;
     return 1;
@@ -426,7 +449,7 @@ struct Command {
 static const Command COMMANDS[] = {
     {"protover", cmd_protover},
     {"accepted", do_nothing},
-    {"rejected", cmd_rejected},
+    {"rejected", do_nothing},
     {"xboard", do_nothing},
     {"new", cmd_new},
     {"variant", do_nothing},
@@ -455,8 +478,8 @@ static const Command COMMANDS[] = {
     {"remove", cmd_remove},
     {"hard", cmd_hard},
     {"easy", cmd_easy},
-    {"post", do_nothing},
-    {"nopost", do_nothing},
+    {"post", cmd_post},
+    {"nopost", cmd_nopost},
     {"analyze", cmd_analyze},
     {"name", do_nothing},
     {"rating", do_nothing},
@@ -512,6 +535,8 @@ static int dispatch(const char *line) {
 }
 
 void command_loop() {
+    // Thinking lines only for a front end that asks for them with "post".
+    thinking_output = 0;
     std::printf("feature done=0\n");
     char line[PROTOCOL_LINE_SIZE];
     for (;;) {
