@@ -145,6 +145,7 @@ int move_from_book;
 Move choose_move(int depth_limit) {
     search_ply = 0;
     move_from_book = 0;
+    open_pending_book();
     const char *text = book_enabled ? book_probe() : NO_BOOK_MOVE;
     if (std::strcmp(text, NO_BOOK_MOVE) != 0) {
         Move m = book_move_of(text);

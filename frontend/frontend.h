@@ -86,6 +86,13 @@ int set_up_position_record(const char *fen);
 int set_up_game(const char *fen);
 // The legal moves of the side to move.
 int count_legal_moves();
+// The state start-up leaves, as "new" gives it: start_new_game, engine_just_moved 0, and the
+// book of the engine's side to be opened when the engine first consults it.
+void start_first_game();
+// Closes the opening book and opens it again for the engine's side.
+void reopen_book();
+// reopen_book, once, for the game start_first_game began.
+void open_pending_book();
 
 // ---- Words and numbers of a protocol line (frontend/command_text.cpp) ----
 bool is_blank(char c);

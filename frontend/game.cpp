@@ -12,6 +12,28 @@ void start_new_game() {
     clear_tables();
 }
 
+// 1 from start-up until the engine's book is first opened. The game that start-up begins opens
+// its book when the engine first consults it, so that nothing is printed for it before the
+// front end's first command, and a front end that sends "new" sees the book lines only then.
+static int book_pending;
+
+void start_first_game() {
+    start_new_game();
+    engine_just_moved = 0;
+    book_pending = 1;
+}
+
+void reopen_book() {
+    close_book();
+    open_book();
+    book_pending = 0;
+}
+
+void open_pending_book() {
+    if (book_pending)
+        reopen_book();
+}
+
 // A set-up is no game from the initial position, so the book stays closed for it.
 static void after_set_up() {
     from_start_position = 0;

@@ -10,7 +10,7 @@ int game_over;
 
 void print_move(int from, int to, int type) {
     char text[MOVE_TEXT_SIZE];
-    write_move_text(text, from, to, type, 1);
+    write_move_text(text, from, to, type, 0);
     std::printf("move %s\n", text);
 }
 

@@ -49,8 +49,7 @@ void press_button(const char *action) {
         clear_tables();
         print_note("Tables cleared.");
     } else if (std::strcmp(action, "books") == 0) {
-        close_book();
-        open_book();
+        reopen_book();
     } else {
         reload_bitbases();
     }

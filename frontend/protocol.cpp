@@ -73,18 +73,23 @@ static bool read_increment(const char *&p, int *milliseconds) {
     return true;
 }
 
-// The line as it was sent, without its line end, for messages that name it.
-static void report_bad_argument(const char *line) {
-    int length = static_cast<int>(std::strlen(line));
-    while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r'))
+// The length of text without its line end, for messages that name what was sent.
+static int length_without_line_end(const char *text) {
+    int length = static_cast<int>(std::strlen(text));
+    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r'))
         length--;
-    std::printf("Error (bad argument): %.*s\n", length, line);
+    return length;
+}
+
+static void report_bad_argument(const char *line) {
+    std::printf("Error (bad argument): %.*s\n", length_without_line_end(line), line);
 }
 
 // choose_move, with the line that announces a book move in the form of a thinking line.
 static Move choose_engine_move(int depth_limit) {
     Move m = choose_move(depth_limit);
-    if (move_from_book)
+    // In the form of a thinking line, so sent only where those are.
+    if (move_from_book && thinking_output)
         std::printf("0 0 0 0 Book move\n");
     return m;
 }
@@ -112,6 +117,9 @@ static int do_nothing(const char *, const char *) { return 1; }
 
 static int cmd_protover(const char *, const char *) {
     std::printf("feature sigint=0 sigterm=0 setboard=1 draw=0 colors=0 myname=\"%s\"\n", ENGINE_ID);
+    // Analysis ("analyze", ".", "exit") and "ping" on a line of their own: front ends offer an
+    // engine for analysis only when it says so.
+    std::printf("feature analyze=1 ping=1\n");
     print_option_features();
     load_bitbase(bitbase_path);
     print_note("%s", bitbase_report());
@@ -119,16 +127,10 @@ static int cmd_protover(const char *, const char *) {
     return 1;
 }
 
-static int cmd_rejected(const char *, const char *) {
-    std::printf("feature rejected\n");
-    return 1;
-}
-
 static int cmd_new(const char *, const char *) {
     start_new_game();
     engine_just_moved = 0;
-    close_book();
-    open_book();
+    reopen_book();
     return 1;
 }
 
@@ -136,8 +138,7 @@ static int cmd_quit(const char *, const char *) { return 0; }
 
 static int cmd_go(const char *, const char *) {
     engine_side = side_to_move;
-    close_book();
-    open_book();
+    reopen_book();
     return 1;
 }
 
@@ -239,7 +240,19 @@ static int cmd_setboard(const char *, const char *args) {
     std::snprintf(fen, sizeof fen, "%s%s%s%s", field[0], field[1], field[2], field[3]);
     int in_force_mode = engine_side == EMPTY;
     if (!set_up_position(fen)) {
-        std::printf("tellusererror Illegal position\n");
+        // The refusal names the position as it was sent: a front end that sends an empty board
+        // to stop an analysis knows its own refused text and shows no error for it.
+        skip_blanks(args);
+        int length = length_without_line_end(args);
+        while (length > 0 && is_blank(args[length - 1]))
+            length--;
+        if (length > 0)
+            std::printf("tellusererror Illegal position: %.*s\n", length, args);
+        else
+            std::printf("tellusererror Illegal position\n");
+        // An analysis has no position left to go on with: it ends as after "exit".
+        analyzing = 0;
+        analysis_restart = 0;
         return 1;
     }
     if (in_force_mode)
@@ -284,6 +297,16 @@ static int cmd_easy(const char *, const char *) {
     return 1;
 }
 
+static int cmd_post(const char *, const char *) {
+    thinking_output = 1;
+    return 1;
+}
+
+static int cmd_nopost(const char *, const char *) {
+    thinking_output = 0;
+    return 1;
+}
+
 // The analysis itself runs from the loop (run_analysis): the search goes on until a line is
 // waiting, the loop acts on the line and starts the analysis again, so the front end keeps
 // getting thinking lines for every position it shows.
@@ -294,11 +317,14 @@ static int cmd_analyze(const char *, const char *) {
 }
 
 // The analysis search of the current position. The move obtained is dropped. It searches
-// without a depth or time limit; the game's limits are put back afterwards, so that an "sd" or
-// "st" given before holds for the engine's next move.
+// without a depth or time limit and shows its thinking lines whether or not "post" came, since
+// that is what an analysis is for; the game's limits and "post" setting are put back
+// afterwards, so that an "sd" or "st" given before holds for the engine's next move.
 static void run_analysis() {
     int game_depth = max_depth;
     int game_budget = move_time_ms;
+    int game_thinking_output = thinking_output;
+    thinking_output = 1;
     move_time_ms = UNLIMITED_TIME_MS;
     max_depth = MAX_PLY;
     analysis_root_moves = count_legal_moves();
@@ -310,6 +336,7 @@ static void run_analysis() {
     analysis_restart = 0;
     max_depth = game_depth;
     move_time_ms = game_budget;
+    thinking_output = game_thinking_output;
 }
 
 // The status line of the analysis: elapsed centiseconds and nodes of its search, the depth
@@ -372,12 +399,9 @@ static int cmd_status(const char *, const char *) {
     return 1;
 }
 
-// "exit" leaves analysis; outside analysis it is an unknown word.
+// "exit" leaves analysis; outside analysis there is nothing to leave (a front end's stop button
+// may send it after an ordinary search) and it is taken silently.
 static int cmd_exit(const char *, const char *) {
-    if (!analyzing) {
-        handle_move_word("exit");
-        return 1;
-    }
     analyzing = 0;
     analysis_restart = 0;
     return 1;
@@ -392,7 +416,7 @@ struct Command {
 static const Command COMMANDS[] = {
     {"protover", cmd_protover},
     {"accepted", do_nothing},
-    {"rejected", cmd_rejected},
+    {"rejected", do_nothing},
     {"xboard", do_nothing},
     {"new", cmd_new},
     {"variant", do_nothing},
@@ -421,8 +445,8 @@ static const Command COMMANDS[] = {
     {"remove", cmd_remove},
     {"hard", cmd_hard},
     {"easy", cmd_easy},
-    {"post", do_nothing},
-    {"nopost", do_nothing},
+    {"post", cmd_post},
+    {"nopost", cmd_nopost},
     {"analyze", cmd_analyze},
     {"name", do_nothing},
     {"rating", do_nothing},
@@ -478,6 +502,8 @@ static int dispatch(const char *line) {
 }
 
 void command_loop() {
+    // Thinking lines only for a front end that asks for them with "post".
+    thinking_output = 0;
     std::printf("feature done=0\n");
     char line[PROTOCOL_LINE_SIZE];
     for (;;) {

@@ -31,19 +31,14 @@ static void print_shell_help() {
     std::printf("Run quillet --help for how to use it under xboard or WinBoard.\n");
 }
 
-// Until the protocol's "new" or "setboard" the board holds the initial position, set up without
-// touching the game settings (the tables are empty from their allocation), so that a move or
-// search before "new" finds a consistent board with both kings instead of the all-zero arrays.
-static void set_up_first_board() { load_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRwKQkq-"); }
-
 int run_engine() {
     print_banner();
     read_config();
     allocate_tables();
     init_keys();
-    set_up_first_board();
-    engine_side = EMPTY;
-    game_over = 0;
+    // The state that "new" gives, so that front ends that never send "new" get a move after
+    // their "go", or after White's first move, as after "new".
+    start_first_game();
     char word[CONSOLE_WORD_SIZE];
     for (;;) {
         std::printf("quillet> ");
@@ -68,6 +63,8 @@ int run_engine() {
             return 0;
         }
         if (std::strcmp(word, "xboard") == 0) {
+            // The prompt's line ends here: every protocol line starts a line of its own.
+            std::printf("\n");
             notes_as_comments = 1;
             command_loop();
             free_tables();
@@ -109,7 +106,18 @@ static void print_help() {
         ENGINE_ID);
 }
 
+// Empty arguments are passed over: some front ends start the engine with one (a command
+// line written as the program and an empty argument list).
+static int drop_empty_arguments(int argc, char **argv) {
+    int kept = 1;
+    for (int i = 1; i < argc; i++)
+        if (argv[i][0] != '\0')
+            argv[kept++] = argv[i];
+    return kept;
+}
+
 int run_command_line(int argc, char **argv) {
+    argc = drop_empty_arguments(argc, argv);
     if (argc <= 1)
         return run_engine();
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {

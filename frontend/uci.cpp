@@ -588,8 +588,7 @@ void open_book_of_side() {
     engine_side = side_to_move;
     if (book_side == engine_side)
         return;
-    close_book();
-    open_book();
+    reopen_book();
     book_side = engine_side;
 }
 
@@ -667,6 +666,7 @@ void dispatch(char *line) {
 
 void uci_loop() {
     notes_as_info = 1;
+    thinking_output = 1;
     thinking_line_printer = print_info_line;
     cmd_uci("");
     static char line[UCI_LINE_SIZE];

@@ -50,12 +50,8 @@ static void prepare_protocol() {
 
 // The engine as start-up leaves it, whatever an earlier input did to it.
 static void reset_engine() {
-    load_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRwKQkq-");
-    engine_side = EMPTY;
-    game_over = 0;
+    start_first_game();
     ponder_enabled = 0;
-    engine_just_moved = 0;
-    max_depth = 0;
     move_time_ms = 0;
     moves_per_period = 0;
     level_moves = 0;

@@ -35,9 +35,14 @@ void update_pv(Move move) {
     pv_length[ply] = end;
 }
 
+// 1 when the thinking lines are printed. The tools and the tests print them; the xboard
+// protocol turns them off until "post" and after "nopost", and on for its analysis.
+int thinking_output = 1;
 void (*thinking_line_printer)(int depth, int score, int elapsed_ms, const Move *line, int length);
 
 void print_thinking(int depth, int score) {
+    if (!thinking_output)
+        return;
     int length = pv_length[search_ply];
     if (length <= 0)
         return;

@@ -70,7 +70,9 @@ void record_cutoff(Move m, int score);
 // ---- Principal variation and thinking lines (search/output.cpp) ----
 extern Move pv_table[MAX_PLY][MAX_PLY];
 extern int pv_length[MAX_PLY + 2];
+extern int thinking_output;
 void update_pv(Move move);
+// The thinking line of the root's new best move at depth, when thinking_output is on.
 void print_thinking(int depth, int score);
 // Set by a protocol that shows the thinking lines in a form of its own: it gets the depth, the
 // score, the milliseconds since search_start_ms and the playable start of the root's line;

@@ -66,6 +66,7 @@ def main():
     send("xboard")
     send("protover 2")
     send("new")
+    send("post")
     send("sd 5")
     send("go")
     if not wait_for(lambda line: line.startswith("move "), 60):

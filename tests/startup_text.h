@@ -10,3 +10,7 @@ inline const std::string BANNER = "Quillet v2.73, web: https://quillet-chess.org
                                   "Type command quit to exit\n"
                                   "\n";
 inline const std::string PROMPT = "quillet> ";
+// The feature lines that open the answer to "protover", before the option features.
+inline const std::string FEATURE_LINES =
+    "feature sigint=0 sigterm=0 setboard=1 draw=0 colors=0 myname=\"Quillet v2.73\"\n"
+    "feature analyze=1 ping=1\n";

@@ -134,7 +134,7 @@ Game play_game(const std::string &attacker_dir, const std::string &fen, int move
     {
         Player attacker(attacker_dir);
         Player defender(defender_dir);
-        const std::string setup = "xboard\nprotover 2\nnew\nforce\nsetboard " + fen + "\n";
+        const std::string setup = "xboard\nprotover 2\npost\nnew\nforce\nsetboard " + fen + "\n";
         attacker.engine.send(setup + "sd " + std::to_string(ATTACKER_DEPTH) + "\ngo");
         defender.engine.send(setup + "sd " + std::to_string(DEFENDER_DEPTH));
         bool defender_started = false;
@@ -353,7 +353,7 @@ TEST_F(BitbaseGames, RootScoresCountThePliesFromTheRoot) {
     };
     for (const auto &c : cases) {
         EngineProcess engine(library_dir_);
-        engine.send(std::string("xboard\nprotover 2\nforce\nsetboard ") + c.fen + "\nsd 9\ngo");
+        engine.send(std::string("xboard\nprotover 2\npost\nforce\nsetboard ") + c.fen + "\nsd 9\ngo");
         ASSERT_TRUE(engine.wait_for("move ", MOVE_TIMEOUT_MS)) << engine.output();
         engine.send("force\nping 1");
         ASSERT_TRUE(engine.wait_for("pong 1\n", MOVE_TIMEOUT_MS)) << engine.output();

@@ -8,11 +8,10 @@
 #include <string>
 
 #include "engine_process.h"
+#include "startup_text.h"
 
 namespace {
 
-const std::string FEATURE_LINE =
-    "feature sigint=0 sigterm=0 setboard=1 draw=0 colors=0 myname=\"Quillet v2.73\"\n";
 
 // What the engine printed after "feature done=1" (or after "feature done=0" when the session
 // has no "protover"), for a session that starts with "xboard" and goes on with commands.
@@ -65,10 +64,10 @@ TEST(EngineOptions, AnnouncedBetweenTheFeatureLineAndDoneWithTheSettingsOfQuille
         size_t at = result.output.find("feature done=0\n");
         ASSERT_NE(at, std::string::npos) << result.output;
         const std::string protocol = result.output.substr(at + 15);
-        const std::string head = FEATURE_LINE + c.options + buttons + "# Bitbases: ";
+        const std::string head = FEATURE_LINES + c.options + buttons + "# Bitbases: ";
         EXPECT_EQ(protocol.substr(0, head.size()), head) << c.ini;
         EXPECT_EQ(protocol.substr(protocol.size() - 15), "feature done=1\n");
-        EXPECT_EQ(occurrences(protocol, "\n"), 1 + 8 + 1 + 1u) << protocol;
+        EXPECT_EQ(occurrences(protocol, "\n"), 2 + 8 + 1 + 1u) << protocol;
     }
 }
 

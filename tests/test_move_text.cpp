@@ -54,10 +54,10 @@ TEST(MoveText, WritesCoordinatesAndThePromotionLetter) {
         const char *line;
     };
     const Case cases[] = {
-        {"e2", "e4", MOVE_DOUBLE, "e2e4", "move e2e4 \n"},
-        {"a8", "h1", MOVE_NORMAL, "a8h1", "move a8h1 \n"},
-        {"e1", "g1", MOVE_CASTLE, "e1g1", "move e1g1 \n"},
-        {"d5", "e6", MOVE_EP, "d5e6", "move d5e6 \n"},
+        {"e2", "e4", MOVE_DOUBLE, "e2e4", "move e2e4\n"},
+        {"a8", "h1", MOVE_NORMAL, "a8h1", "move a8h1\n"},
+        {"e1", "g1", MOVE_CASTLE, "e1g1", "move e1g1\n"},
+        {"d5", "e6", MOVE_EP, "d5e6", "move d5e6\n"},
         {"e7", "e8", MOVE_PROMO_Q, "e7e8q", "move e7e8q\n"},
         {"g2", "h1", MOVE_PROMO_R, "g2h1r", "move g2h1r\n"},
         {"c2", "c1", MOVE_PROMO_B, "c2c1b", "move c2c1b\n"},

@@ -19,11 +19,10 @@
 #include "frontend/frontend.h"
 #include "resources/resources.h"
 #include "search/search.h"
+#include "startup_text.h"
 
 namespace {
 
-const std::string FEATURES =
-    "feature sigint=0 sigterm=0 setboard=1 draw=0 colors=0 myname=\"Quillet v2.73\"\n";
 const std::string NO_BOOK = "Book: \nOpening book no found.\n";
 // The option features without a quillet.ini, then the bitbase report between them and
 // "feature done=1".
@@ -36,7 +35,7 @@ const std::string OPTION_FEATURES = "feature option=\"Hash -spin 16 1 4095\"\n"
                                     "feature option=\"Reopen books -button\"\n"
                                     "feature option=\"Reload bitbases -button\"\n";
 const std::string PROTOVER_REPLY =
-    FEATURES + OPTION_FEATURES +
+    FEATURE_LINES + OPTION_FEATURES +
     "# Bitbases: no egbbdll.dll in the working directory; nothing loaded\nfeature done=1\n";
 
 // A fresh empty directory, so that no configuration file or book lies beside the engine.
@@ -68,9 +67,10 @@ const std::string FOOLS_MATE = "f2f3\ne7e5\ng2g4\nd8h4\n";
 const std::string KNIGHT_SHUFFLE = "g1f3\ng8f6\nf3g1\nf6g8\n";
 
 const SessionCase SESSIONS[] = {
-    {"feature negotiation",
-     "protover 2\naccepted done\naccepted sigint\nrejected draw\naccepted myname\nquit\n",
-     PROTOVER_REPLY + "feature rejected\n"},
+    {"feature negotiation: no reply to accepted or rejected",
+     "protover 2\naccepted done\naccepted sigint\nrejected draw\naccepted myname\nrejected x y\n"
+     "rejected\nquit\n",
+     PROTOVER_REPLY},
     {"new opens the book of the side it gives the engine", "new\nquit\n", NO_BOOK},
     {"end of input ends the loop like quit", "new\nping 3", NO_BOOK + "pong 3\n"},
     {"quit ends the loop at once", "quit\nping 3\n", ""},
@@ -108,9 +108,9 @@ const SessionCase SESSIONS[] = {
      "?\ndraw\nresult 1-0 {x}\nedit\npost\nnopost\nname x\nrating 1 2\n"
      "ics -\ncomputer\npause\nresume\neasy\nhint\nping 11\n",
      NO_BOOK + "pong 11\n"},
+    // "exit" outside analysis has nothing to leave and is taken silently.
     {"words the loop does not know go to the move handling", "new\nforce\n.\nexit\nNew\nping 12\n",
-     NO_BOOK + "Error (unknown command): .\nError (unknown command): exit\n"
-               "Error (unknown command): New\npong 12\n"},
+     NO_BOOK + "Error (unknown command): .\nError (unknown command): New\npong 12\n"},
     {"white and black change the side without a move",
      "new\nforce\ne2e4\nwhite\nforce\nd2d4\nblack\nforce\ne7e5\nping 13\n", NO_BOOK + "pong 13\n"},
     // Taking back after a change of side puts back the side that made the move.
@@ -149,8 +149,10 @@ const SessionCase SESSIONS[] = {
      "new\nforce\ne2e4\nsetboard 8/8/8/8/8/8/8/8 w - - 0 1\nsetboard\nsetboard k7/8/8/8/8/8/8/K6k "
      "w\n"
      "setboard xyz w - -\ne7e5\nping 16\n",
-     NO_BOOK + "tellusererror Illegal position\ntellusererror Illegal position\n"
-               "tellusererror Illegal position\ntellusererror Illegal position\npong 16\n"},
+     NO_BOOK + "tellusererror Illegal position: 8/8/8/8/8/8/8/8 w - - 0 1\n"
+               "tellusererror Illegal position\n"
+               "tellusererror Illegal position: k7/8/8/8/8/8/8/K6k w\n"
+               "tellusererror Illegal position: xyz w - -\npong 16\n"},
     // 71 characters of placement: only a board read whole has a knight on b4.
     {"setboard with a crowded placement field",
      "setboard r1b1k1n1/1p1p1p1p/p1p1p1p1/1q1r1b1n/1N1B1R1Q/P1P1P1P1/1P1P1P1P/R1B1K1N1 w - - 0 1\n"
@@ -283,7 +285,7 @@ TEST(ProtocolSession, ProtoverLoadsTheBitbaseLibraryEveryTime) {
     set_environment("FAKE_EGBB_LOG", log);
     std::string output = protocol_output("protover 2\nprotover 2\nping 1\n", dir);
     clear_environment("FAKE_EGBB_LOG");
-    const std::string reply = FEATURES +
+    const std::string reply = FEATURE_LINES +
                               std::regex_replace(OPTION_FEATURES, std::regex("-path "),
                                                  std::string("-path ") + FAKE_EGBB_DIR) +
                               "# Bitbases: 1 table loaded from " + FAKE_EGBB_DIR +
@@ -329,16 +331,19 @@ std::string book_dir(const std::string &white_book, const std::string &black_boo
 
 TEST(ProtocolBook, WhiteStartsWithOneOfTheFixedFirstMoves) {
     std::string dir = book_dir("b1c3b8c6\n", "");
-    std::string output = protocol_output("new\ngo\nforce\nquit\n", dir);
+    std::string output = protocol_output("new\npost\ngo\nforce\nquit\n", dir);
     std::regex expected("Book: black.book\nBook: white.book\n0 0 0 0 Book move\n"
-                        "move (e2e4|d2d4|c2c4|g1f3) \n");
+                        "move (e2e4|d2d4|c2c4|g1f3)\n");
     EXPECT_TRUE(std::regex_match(output, expected)) << output;
 }
 
 TEST(ProtocolBook, BlackAnswersFromItsBook) {
+    // The book's thinking line comes only where thinking lines do, after "post".
     std::string dir = book_dir("", "e2e4e7e5g1f3\ne2e4e7e5\nd2d4d7d5\n");
+    EXPECT_EQ(protocol_output("new\npost\ne2e4\nforce\nquit\n", dir),
+              "Book: black.book\nBook move: e7e5\n0 0 0 0 Book move\nmove e7e5\n");
     EXPECT_EQ(protocol_output("new\ne2e4\nforce\nquit\n", dir),
-              "Book: black.book\nBook move: e7e5\n0 0 0 0 Book move\nmove e7e5 \n");
+              "Book: black.book\nBook move: e7e5\nmove e7e5\n");
 }
 
 TEST(ProtocolBook, CastlingFromTheBookIsPlayedAsCastling) {
@@ -348,9 +353,9 @@ TEST(ProtocolBook, CastlingFromTheBookIsPlayedAsCastling) {
     for (size_t i = 0; i < game.size(); i += 4)
         input += game.substr(i, 4) + "\n";
     // After castling the rook stands on f1: f1e1 is legal only then.
-    input += "go\nforce\nd7d6\nf1e1\nping 1\n";
+    input += "post\ngo\nforce\nd7d6\nf1e1\nping 1\n";
     EXPECT_EQ(protocol_output(input, dir), "Book: black.book\nBook: white.book\n"
-                                           "Book move: e1g1\n0 0 0 0 Book move\nmove e1g1 \n"
+                                           "Book move: e1g1\n0 0 0 0 Book move\nmove e1g1\n"
                                            "pong 1\n");
 }
 
@@ -360,7 +365,7 @@ TEST(ProtocolBook, IllegalBookMoveFallsBackToTheSearch) {
     for (const char *book : {"e2e4e7e5e1e3\n", "e2e4e7e5h9a0\n", "e2e4e7e5~~~~\n"}) {
         std::string dir = book_dir(book, "");
         std::string output =
-            protocol_output("new\nforce\ne2e4\ne7e5\nsd 2\ngo\nforce\nquit\n", dir);
+            protocol_output("new\npost\nforce\ne2e4\ne7e5\nsd 2\ngo\nforce\nquit\n", dir);
         EXPECT_NE(output.find("Book move: "), std::string::npos) << output;
         EXPECT_EQ(output.find("0 0 0 0 Book move"), std::string::npos) << output;
         EXPECT_EQ(occurrences(output, "\nmove "), 1u) << output;
@@ -389,7 +394,7 @@ bool wait_for_pattern(EngineProcess &engine, const std::regex &pattern, int time
     return std::regex_search(engine.output(), pattern);
 }
 
-const std::regex MOVE_LINE("(^|\n)move [a-h][1-8][a-h][1-8][qrbn ]\n");
+const std::regex MOVE_LINE("(^|\n)move [a-h][1-8][a-h][1-8][qrbn]?\n");
 const std::regex
     THINKING_LINE("(^|\n)[0-9]+ -?[0-9]+ [0-9]+ [0-9]+( [a-h][1-8][a-h][1-8][qrbn ])+\n");
 
@@ -405,7 +410,7 @@ std::vector<std::pair<int, std::string>> thinking_lines(const std::string &text)
 
 TEST(ProtocolEngine, NewAndGoSearchesToTheDepthLimitAndMoves) {
     EngineProcess engine(empty_dir());
-    engine.send("xboard\nnew\nsd 4\ngo");
+    engine.send("xboard\nnew\npost\nsd 4\ngo");
     ASSERT_TRUE(wait_for_pattern(engine, MOVE_LINE, 60000)) << engine.output();
     std::string output = engine.output();
     std::vector<std::pair<int, std::string>> lines = thinking_lines(output);
@@ -429,7 +434,7 @@ TEST(ProtocolEngine, NewAndGoSearchesToTheDepthLimitAndMoves) {
 TEST(ProtocolEngine, QuestionMarkEndsTheSearchAtOnce) {
     EngineProcess engine(empty_dir());
     // A budget of 1000 s: only the waiting "?" can end this search early.
-    engine.send("xboard\nnew\nst 1000\ngo\n?\nping 1");
+    engine.send("xboard\nnew\npost\nst 1000\ngo\n?\nping 1");
     EXPECT_TRUE(engine.wait_for("pong 1\n", 60000)) << engine.output();
     EXPECT_TRUE(std::regex_search(engine.output(), MOVE_LINE)) << engine.output();
     engine.send("force\nquit");
@@ -440,7 +445,7 @@ TEST(ProtocolEngine, QuestionMarkEndsTheSearchAtOnce) {
 // machine; this is a check that the clock stops the search, not a measurement).
 TEST(ProtocolEngine, FixedTimePerMoveStopsTheSearch) {
     EngineProcess engine(empty_dir());
-    engine.send("xboard\nnew\nst 1\ngo");
+    engine.send("xboard\nnew\npost\nst 1\ngo");
     auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(wait_for_pattern(engine, MOVE_LINE, 60000)) << engine.output();
     auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -456,7 +461,7 @@ TEST(ProtocolEngine, FixedTimePerMoveStopsTheSearch) {
 
 TEST(ProtocolEngine, HardPondersUntilTheNextLineAndEasyDoesNot) {
     EngineProcess engine(empty_dir());
-    engine.send("xboard\nnew\nhard\nst 1\ngo");
+    engine.send("xboard\nnew\npost\nhard\nst 1\ngo");
     ASSERT_TRUE(wait_for_pattern(engine, MOVE_LINE, 60000)) << engine.output();
     size_t move_end = engine.output().find("\n", engine.output().find("move ")) + 1;
     // The ponder search prints its own thinking lines after the move and runs on.
@@ -474,7 +479,7 @@ TEST(ProtocolEngine, HardPondersUntilTheNextLineAndEasyDoesNot) {
     engine.send("easy\nforce\nnew\nsd 3\ngo");
     size_t from = engine.output().size();
     ASSERT_TRUE(engine.wait_for("move ", 60000));
-    ASSERT_TRUE(wait_for_pattern(engine, std::regex("move [a-h][1-8][a-h][1-8] \n"), 60000));
+    ASSERT_TRUE(wait_for_pattern(engine, std::regex("move [a-h][1-8][a-h][1-8]\n"), 60000));
     engine.send("ping 6");
     ASSERT_TRUE(engine.wait_for("pong 6\n", 60000)) << engine.output();
     std::string tail = engine.output().substr(from);
@@ -568,7 +573,7 @@ TEST(ProtocolEngine, EnginesMatingMoveIsFollowedByTheResult) {
     EngineProcess engine(empty_dir());
     engine.send("xboard\nsetboard 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1\nsd 3\ngo\nping 1");
     ASSERT_TRUE(engine.wait_for("pong 1\n", 60000)) << engine.output();
-    EXPECT_NE(engine.output().find("move a1a8 \n1-0 {White mates}\npong 1\n"), std::string::npos)
+    EXPECT_NE(engine.output().find("move a1a8\n1-0 {White mates}\npong 1\n"), std::string::npos)
         << engine.output();
     engine.send("quit");
     EXPECT_EQ(engine.finish(), 0);
@@ -714,7 +719,7 @@ TEST(ProtocolEngine, AnalysisGoesOnThroughStatusRequestsAndNewPositions) {
 // after them. End of input ends it, also right after status requests.
 TEST(ProtocolEngine, AnalysisGoesOnAfterEmptyLinesAndEndsWithItsInput) {
     EngineProcess engine(empty_dir());
-    engine.send("xboard\nnew\nforce\nd2d4\nanalyze");
+    engine.send("xboard\nnew\npost\nforce\nd2d4\nanalyze");
     ASSERT_TRUE(thinks_after(engine, 0, 60000)) << engine.output();
     size_t mark = engine.output().size();
     engine.send("\n  \n.");
@@ -754,7 +759,7 @@ TEST(ProtocolEngine, FixedTimePerMoveHoldsUnderTheClockCommands) {
 TEST(ProtocolEngine, PonderLinesCountTimeFromThePonderSearch) {
     EngineProcess engine(book_dir("e2e4\n", ""));
     auto start = std::chrono::steady_clock::now();
-    engine.send("xboard\nnew\nhard\ngo");
+    engine.send("xboard\nnew\npost\nhard\ngo");
     ASSERT_TRUE(wait_for_pattern(engine, MOVE_LINE, 60000)) << engine.output();
     size_t move_end = engine.output().find("\n", engine.output().find("\nmove ") + 1) + 1;
     ASSERT_NE(engine.output().find("0 0 0 0 Book move\n"), std::string::npos) << engine.output();
@@ -813,7 +818,7 @@ TEST(ProtocolEngine, NoMoveIsSentWhenThereIsNone) {
                 "go\nnew\nsd 1\nplayother\ne2e4\nping 5");
     ASSERT_TRUE(engine.wait_for("pong 5\n", 60000)) << engine.output();
     EXPECT_TRUE(std::regex_search(engine.output(),
-                                  std::regex("found.\nmove [a-h][1-8][a-h][1-8] \npong 5\n$")))
+                                  std::regex("found.\nmove [a-h][1-8][a-h][1-8]\npong 5\n$")))
         << engine.output();
     engine.send("quit");
     EXPECT_EQ(engine.finish(), 0);
@@ -992,7 +997,9 @@ TEST_F(CommandLoopTest, RefusedSetboardKeepsThePosition) {
     int kinds[64];
     std::memcpy(kinds, board_kind, sizeof kinds);
     EXPECT_EQ(run_loop("setboard 8/8/8/8/8/8/8/8 w - -\nsetboard " + std::string(240, '1') + "\n"),
-              "tellusererror Illegal position\ntellusererror Illegal position\n");
+              "tellusererror Illegal position: 8/8/8/8/8/8/8/8 w - -\n"
+              "tellusererror Illegal position: " +
+                  std::string(240, '1') + "\n");
     EXPECT_EQ(position_key, key);
     EXPECT_EQ(std::memcmp(kinds, board_kind, sizeof kinds), 0);
     EXPECT_EQ(history_count, 1);

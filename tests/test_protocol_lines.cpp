@@ -97,7 +97,7 @@ const char *STALE_ROWS_GAME =
 TEST(LegalLines, ThinkingLinesAndTheHintCanBePlayed) {
     std::vector<std::string> game = words(STALE_ROWS_GAME);
     EngineProcess engine(make_temp_dir());
-    engine.send("xboard\nnew\nforce\n" + joined_lines(game) + "sd 7\ngo");
+    engine.send("xboard\nnew\npost\nforce\n" + joined_lines(game) + "sd 7\ngo");
     std::string played = wait_move(engine, 0);
     ASSERT_FALSE(played.empty()) << engine.output();
     engine.send("hint\nforce\nping 1");
@@ -133,7 +133,7 @@ TEST(LegalLines, ThinkingLinesAndTheHintCanBePlayed) {
 TEST(LegalLines, TheHintBelongsToThePositionOnTheBoard) {
     {
         EngineProcess engine(make_temp_dir());
-        engine.send("xboard\nforce\nsetboard k7/8/8/8/8/8/8/K6R w - - 0 1\nsd 4\ngo");
+        engine.send("xboard\npost\nforce\nsetboard k7/8/8/8/8/8/8/K6R w - - 0 1\nsd 4\ngo");
         ASSERT_FALSE(wait_move(engine, 0).empty()) << engine.output();
         engine.send("new\nforce\nhint\nping 1");
         ASSERT_TRUE(engine.wait_for("pong 1\n", TIMEOUT_MS)) << engine.output();
@@ -143,7 +143,7 @@ TEST(LegalLines, TheHintBelongsToThePositionOnTheBoard) {
     }
     {
         EngineProcess engine(make_temp_dir());
-        engine.send("xboard\nnew\nforce\nhard\ne2e4\nsd 4\ngo");
+        engine.send("xboard\nnew\npost\nforce\nhard\ne2e4\nsd 4\ngo");
         std::string reply = wait_move(engine, 0);
         ASSERT_FALSE(reply.empty()) << engine.output();
         // The ponder search runs to the depth limit, or until the hint stops it.
@@ -174,7 +174,7 @@ TEST(EngineMoves, AHopelessSideStillMoves) {
     };
     for (const auto &c : cases) {
         EngineProcess engine(make_temp_dir());
-        engine.send(std::string("xboard\nforce\nsetboard ") + c.fen + "\n" + c.limit + "\ngo");
+        engine.send(std::string("xboard\npost\nforce\nsetboard ") + c.fen + "\n" + c.limit + "\ngo");
         std::string first = wait_move(engine, 0);
         ASSERT_FALSE(first.empty()) << c.fen << "\n" << engine.output();
         ASSERT_TRUE(set_game(c.fen, {first})) << c.fen << " " << first;

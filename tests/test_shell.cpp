@@ -56,9 +56,11 @@ TEST(Shell, KnowsOnlyTheExactWordsQuitAndXboard) {
 }
 
 TEST(Shell, XboardHandsTheRestOfTheInputToTheCommandLoop) {
-    // The ignored word brings the prompt once more; the command loop's first line follows it.
+    // The ignored word brings the prompt once more; the prompt's line ends before the command
+    // loop's first line, which a front end must read as a line of its own.
     SessionResult result = run_session("foo xboard\nquit\nquit\n", make_temp_dir());
-    EXPECT_EQ(result.output.rfind(BANNER + NO_INI + PROMPT + PROMPT + "feature done=0\n", 0), 0u)
+    EXPECT_EQ(result.output.rfind(BANNER + NO_INI + PROMPT + PROMPT + "\nfeature done=0\n", 0),
+              0u)
         << result.output;
     EXPECT_EQ(occurrences(result.output, PROMPT), 2u) << "no prompt after the command loop";
     EXPECT_EQ(result.exit_status, 0);
@@ -70,11 +72,12 @@ TEST(Shell, EndOfInputInsideTheCommandLoopEndsWithStatusZero) {
     EXPECT_EQ(result.exit_status, 0);
 }
 
-TEST(Shell, BeforeNewTheBoardHoldsTheInitialPositionAndTheEngineNoSide) {
+TEST(Shell, BeforeNewTheEngineIsInTheStateNewGives) {
     const std::string cwd = current_dir();
     ASSERT_NE(cwd, "");
     ASSERT_TRUE(change_dir(make_temp_dir()));
-    const int depth_before = max_depth;
+    max_depth = 0;
+    engine_side = EMPTY;
     int status = -1;
     {
         StdinPipe input;
@@ -84,9 +87,10 @@ TEST(Shell, BeforeNewTheBoardHoldsTheInitialPositionAndTheEngineNoSide) {
     }
     ASSERT_TRUE(change_dir(cwd));
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(engine_side, EMPTY);
+    EXPECT_EQ(engine_side, BLACK);
     EXPECT_EQ(game_over, 0);
-    EXPECT_EQ(max_depth, depth_before) << "no game setting changes before \"new\"";
+    EXPECT_EQ(max_depth, MAX_PLY);
+    EXPECT_EQ(history_count, 0);
     EXPECT_EQ(board_is_consistent(), 1);
 
     int kind[64];
@@ -152,7 +156,7 @@ TEST(CommandLine, AnUnknownArgumentGetsOneLineAndStatusTwo) {
         {{"--Version"}, "--Version"},
         {{"--help", "extra"}, "extra"},
         {{"--version", "--help"}, "--help"},
-        {{""}, ""},
+        {{"", "-x"}, "-x"},
     };
     const std::string dir = make_temp_dir();
     for (const Case &c : cases) {
@@ -166,10 +170,16 @@ TEST(CommandLine, AnUnknownArgumentGetsOneLineAndStatusTwo) {
 }
 
 TEST(CommandLine, WithoutArgumentsTheEngineStartsAsBefore) {
-    ToolRun result = run_tool(QUILLET_EXE, {}, make_temp_dir(), "quit\n");
-    EXPECT_EQ(result.out, BANNER + NO_INI + PROMPT);
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.status, 0);
+    // Empty arguments count as none: a front end may start the engine with one.
+    const std::string dir = make_temp_dir();
+    for (const std::vector<std::string> &arguments :
+         {std::vector<std::string>{}, {""}, {"", ""}}) {
+        ToolRun result = run_tool(QUILLET_EXE, arguments, dir, "quit\n");
+        EXPECT_EQ(result.out, BANNER + NO_INI + PROMPT) << arguments.size();
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.status, 0);
+    }
+    EXPECT_EQ(run_tool(QUILLET_EXE, {"", "--version"}, dir, "").out, "Quillet v2.73\n");
 }
 
 // ---- "help" at the prompt ----
@@ -188,7 +198,8 @@ TEST(Shell, HelpListsTheWordsAndPointsToTheHelpOption) {
     // Only the exact word: the others stay unanswered, and help leaves the shell running.
     result = run_session("Help HELP --help help? ? help xboard\nquit\n", dir);
     EXPECT_EQ(
-        result.output.rfind(BANNER + NO_INI + prompts(6) + help + PROMPT + "feature done=0\n", 0),
+        result.output.rfind(BANNER + NO_INI + prompts(6) + help + PROMPT + "\nfeature done=0\n",
+                            0),
         0u)
         << result.output;
     EXPECT_EQ(result.exit_status, 0);
