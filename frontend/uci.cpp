@@ -488,7 +488,7 @@ bool read_go_number(const char *&p, const char *name, int64_t low, int64_t high,
 // "searchmoves M1 M2 ...": the moves up to the next parameter; a word that names no legal move
 // is left out with a message.
 void read_search_moves(const char *&p) {
-    root_move_count = 0;
+    allowed_root_move_count = 0;
     char word[PROTOCOL_LINE_SIZE];
     for (;;) {
         const char *start = p;
@@ -505,8 +505,8 @@ void read_search_moves(const char *&p) {
         const UndoRecord &played = history_stack[history_count - 1];
         Move m = {played.from, played.to, played.type, 0};
         unmake_move();
-        if (root_move_count < MAX_MOVES)
-            root_moves[root_move_count++] = m;
+        if (allowed_root_move_count < MAX_MOVES)
+            allowed_root_moves[allowed_root_move_count++] = m;
     }
 }
 
@@ -594,7 +594,7 @@ void open_book_of_side() {
 
 void cmd_go(const char *args) {
     GoLimits limits;
-    root_move_count = 0;
+    allowed_root_move_count = 0;
     read_go_limits(args, limits);
     apply_go_limits(limits);
     open_book_of_side();
@@ -610,7 +610,7 @@ void cmd_go(const char *args) {
     infinite = 0;
     search_node_limit = 0;
     search_mate_limit = 0;
-    root_move_count = 0;
+    allowed_root_move_count = 0;
     // The rest of a line that the input check was keeping follows the kept lines; the rest of a
     // refused one is dropped.
     if (line_state == LINE_DROPPED) {
@@ -618,6 +618,9 @@ void cmd_go(const char *args) {
         read_whole_line(rest, sizeof rest);
     }
     line_state = LINE_NEW;
+    // After "quit" the front end waits for the end of the run, not for a move.
+    if (quit_requested)
+        return;
     if (move_from_book) {
         char text[MOVE_TEXT_SIZE];
         write_move_text(text, m.from, m.to, m.type, 0);

@@ -16,15 +16,16 @@ int max_depth;
 // the analysis mode.
 int search_depth;
 int search_mate_limit;
-Move root_moves[MAX_MOVES];
-int root_move_count;
+Move allowed_root_moves[MAX_MOVES];
+int allowed_root_move_count;
 
 int filter_root_moves(Move *moves, int count) {
     int kept = 0;
     for (int i = 0; i < count; i++) {
-        for (int j = 0; j < root_move_count; j++) {
-            if (moves[i].from == root_moves[j].from && moves[i].to == root_moves[j].to &&
-                moves[i].type == root_moves[j].type) {
+        for (int j = 0; j < allowed_root_move_count; j++) {
+            if (moves[i].from == allowed_root_moves[j].from &&
+                moves[i].to == allowed_root_moves[j].to &&
+                moves[i].type == allowed_root_moves[j].type) {
                 moves[kept++] = moves[i];
                 break;
             }
@@ -101,7 +102,7 @@ static Move fallback_root_move() {
     Move hash_move = hash_probe(0, MATE).hash_move;
     MoveList moves;
     int count = generate_moves(side_to_move, moves);
-    if (root_move_count > 0)
+    if (allowed_root_move_count > 0)
         count = filter_root_moves(moves, count);
     for (int i = 0; i < count; i++) {
         pick_move_with_hash(moves, i, count, hash_move);

@@ -136,11 +136,11 @@ extern int search_depth;
 // The deepening stops after an iteration whose score proves a mate in at most this many moves
 // for the side to move; 0 for no such stop. Set only by the UCI protocol's "go mate".
 extern int search_mate_limit;
-// The root moves the search may play, when root_move_count is above 0 (UCI's "go
+// The root moves the search may play, when allowed_root_move_count is above 0 (UCI's "go
 // searchmoves"); every move otherwise.
-extern Move root_moves[MAX_MOVES];
-extern int root_move_count;
-// Keeps the moves that root_moves allows, in their order; gives the new count.
+extern Move allowed_root_moves[MAX_MOVES];
+extern int allowed_root_move_count;
+// Keeps the moves that allowed_root_moves allows, in their order; gives the new count.
 int filter_root_moves(Move *moves, int count);
 
 // ---- Shared by the game and the ponder search families ----
