@@ -380,7 +380,8 @@ void cmd_setoption(const char *args) {
             break;
         if (std::strcmp(word, "value") == 0) {
             skip_blanks(p);
-            value = p;
+            // The text some front ends send for an empty string.
+            value = std::strcmp(p, "<empty>") == 0 ? "" : p;
             break;
         }
         append_word(name, sizeof name, " ", word);
