@@ -669,6 +669,13 @@ void dispatch(char *line) {
 } // namespace
 
 void uci_loop() {
+    // A fresh room: nothing kept, nothing asked to stop.
+    kept_start = kept_end = 0;
+    line_state = LINE_NEW;
+    quit_requested = 0;
+    stop_requested = 0;
+    book_side = EMPTY;
+    period_moves = 0;
     notes_as_info = 1;
     thinking_output = 1;
     thinking_line_printer = print_info_line;
