@@ -139,7 +139,9 @@ static Move book_move_of(const char *text) {
     return m;
 }
 
+// 1 while choose_move asks the opening book; 0 after the UCI option OwnBook is turned off.
 int book_enabled = 1;
+// 1 when the latest choose_move gave a book move, 0 when it searched. Written by choose_move.
 int move_from_book;
 
 Move choose_move(int depth_limit) {

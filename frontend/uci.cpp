@@ -460,9 +460,12 @@ void cmd_position(const char *args) {
     play_position_moves(p);
 }
 
+// A clock that "go" did not give (a given one may be negative: the time is up).
+constexpr int64_t NO_CLOCK = INT64_MIN;
+
 // The limits of one "go".
 struct GoLimits {
-    int64_t clock_ms[2]; // wtime, btime by colour; -1 when not given (BLACK 0, WHITE 1)
+    int64_t clock_ms[2]; // wtime, btime by colour (BLACK 0, WHITE 1); NO_CLOCK when not given
     int64_t increment_ms[2];
     int moves_to_go; // 0 when not given
     int depth;       // 0 when not given
@@ -512,7 +515,7 @@ void read_search_moves(const char *&p) {
 }
 
 void read_go_limits(const char *args, GoLimits &limits) {
-    limits = GoLimits{{-1, -1}, {0, 0}, 0, 0, 0, -1, 0, 0, 0};
+    limits = GoLimits{{NO_CLOCK, NO_CLOCK}, {0, 0}, 0, 0, 0, -1, 0, 0, 0};
     const char *p = args;
     char word[PROTOCOL_LINE_SIZE];
     int64_t v = 0;
@@ -556,16 +559,17 @@ void read_go_limits(const char *args, GoLimits &limits) {
 void apply_go_limits(const GoLimits &limits) {
     max_depth = MAX_PLY;
     move_time_ms = UNLIMITED_TIME_MS;
+    // Only the clock of the side to move counts; without it the search has no clock.
     int side = side_to_move;
-    int has_clock = limits.clock_ms[side] >= 0 || limits.clock_ms[opponent(side)] >= 0;
     int64_t clock = limits.clock_ms[side];
+    int has_clock = clock != NO_CLOCK;
     if (limits.moves_to_go > period_moves)
         period_moves = limits.moves_to_go;
     if (limits.move_time >= 0) {
         set_move_time_ms(limits.move_time);
-        if (clock >= 0)
+        if (has_clock)
             set_clock_ms(clock);
-    } else if (clock >= 0) {
+    } else if (has_clock) {
         set_game_clock(clock, static_cast<int>(limits.increment_ms[side]), limits.moves_to_go,
                        period_moves);
     }

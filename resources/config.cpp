@@ -61,6 +61,8 @@ static int eval_cache_mb = DEFAULT_ECACHE_MB;
 // The keys of the file, in the order a line's first word is compared with them.
 static const char *const CONFIG_KEYS[] = {"bookwhite", "bookblack", "hash", "ecache", "path"};
 
+// 0 at start-up; 1 once the UCI protocol runs, whose front ends show the engine's own lines
+// only as "info string" lines. Written by the UCI command loop.
 int notes_as_info;
 
 void print_note(const char *format, ...) {

@@ -32,6 +32,8 @@ int search_checks_enabled = 1;
 // sets it to take_status_requests, which answers status requests without a stop; null
 // otherwise.
 int (*waiting_input_handler)();
+// Nodes after which the game search stops (tested with the clock, every 1024 nodes); 0 for no
+// limit. Written by the UCI protocol's "go nodes" and cleared after its search.
 int64_t search_node_limit;
 
 // ---- Clock ----

@@ -15,7 +15,12 @@ int max_depth;
 // Written by the deepening loop at the start of every iteration; read by the status report of
 // the analysis mode.
 int search_depth;
+// Moves of the mate after whose proof the deepening stops; 0 for none. Written by the UCI
+// protocol's "go mate" and cleared after its search.
 int search_mate_limit;
+// The root moves of "go searchmoves" (allowed_root_move_count of them; 0: every move), as the
+// generator writes them (squares and type). Written by the UCI protocol, cleared after its
+// search.
 Move allowed_root_moves[MAX_MOVES];
 int allowed_root_move_count;
 

@@ -38,6 +38,8 @@ void update_pv(Move move) {
 // 1 when the thinking lines are printed. The tools and the tests print them; the xboard
 // protocol turns them off until "post" and after "nopost", and on for its analysis.
 int thinking_output = 1;
+// The printer of a protocol with thinking lines of its own form (the UCI info lines); null for
+// the form below. Written by the UCI protocol at its start.
 void (*thinking_line_printer)(int depth, int score, int elapsed_ms, const Move *line, int length);
 
 void print_thinking(int depth, int score) {

@@ -266,6 +266,9 @@ TEST_F(UciEngine, MovetimeNodesAndTheClockEachEndASearch) {
     EXPECT_FALSE(best_move(output).first.empty()) << output;
     output = search("go wtime 0 btime 1");
     EXPECT_FALSE(best_move(output).first.empty()) << output;
+    // A clock past its time still gets a move at once, not a search without a clock.
+    output = search("go wtime -100 btime -100", 10000);
+    EXPECT_FALSE(best_move(output).first.empty()) << output;
 }
 
 TEST_F(UciEngine, MateStopsOnceTheMateIsProvedAndScoresCountMoves) {
