@@ -15,10 +15,13 @@
 namespace {
 
 // A line holds at most this many characters: "position startpos moves ..." carries the whole
-// game, and a game has at most MAX_HISTORY moves of at most five characters each.
-constexpr int UCI_LINE_SIZE = 16384;
+// game, and a game has at most MAX_HISTORY moves of at most five characters each, with a blank
+// before each.
+constexpr int UCI_LINE_SIZE = 6 * MAX_HISTORY + 256;
 // Room for the lines that arrive during a search and wait for its "bestmove".
-constexpr int KEPT_INPUT_SIZE = 65536;
+constexpr int KEPT_INPUT_SIZE = 2 * UCI_LINE_SIZE;
+// Room for a FEN record: far more than a real position takes.
+constexpr int FEN_SIZE = 512;
 // A piece of a line as read_input_line hands it out: the input buffer's size and the end mark.
 constexpr int INPUT_PIECE_SIZE = 4097;
 // Nodes of "go nodes" and moves of "go mate" as the search keeps them.
@@ -98,6 +101,16 @@ int read_whole_line(char *line, int size) {
     if (cut)
         print_note("Line too long, cut at %d characters", size - 1);
     return any;
+}
+
+// Reads and drops standard input up to the next line end.
+void drop_rest_of_line() {
+    static char piece[INPUT_PIECE_SIZE];
+    while (read_input_line(piece, sizeof piece)) {
+        size_t length = std::strlen(piece);
+        if (length > 0 && piece[length - 1] == '\n')
+            return;
+    }
 }
 
 // The next line to act on: the lines kept during the last search come first.
@@ -368,7 +381,7 @@ void cmd_ucinewgame(const char *) {
 // single blanks, letter case aside), the value is the rest of the line.
 void cmd_setoption(const char *args) {
     const char *p = args;
-    char word[UCI_LINE_SIZE];
+    char word[PROTOCOL_LINE_SIZE];
     if (read_command_word(p, word, sizeof word) == 0 || std::strcmp(word, "name") != 0) {
         print_note("setoption refused: expected setoption name NAME [value VALUE]");
         return;
@@ -408,7 +421,7 @@ void cmd_setoption(const char *args) {
 // Plays the moves after "moves" one by one; the first one refused ends the list, and the
 // position stays after the moves before it.
 void play_position_moves(const char *&p) {
-    char word[UCI_LINE_SIZE];
+    char word[PROTOCOL_LINE_SIZE];
     while (read_command_word(p, word, sizeof word) > 0) {
         // Room for the search's plies above the game's moves.
         if (history_count >= MAX_HISTORY - MAX_PLY - 1) {
@@ -428,9 +441,9 @@ void play_position_moves(const char *&p) {
 // previous position, and its moves are not played.
 void cmd_position(const char *args) {
     const char *p = args;
-    char word[UCI_LINE_SIZE];
+    char word[PROTOCOL_LINE_SIZE];
     read_command_word(p, word, sizeof word);
-    static char fen[UCI_LINE_SIZE];
+    char fen[FEN_SIZE];
     fen[0] = '\0';
     const char *rest = p;
     if (std::strcmp(word, "fen") == 0) {
@@ -618,10 +631,8 @@ void cmd_go(const char *args) {
     allowed_root_move_count = 0;
     // The rest of a line that the input check was keeping follows the kept lines; the rest of a
     // refused one is dropped.
-    if (line_state == LINE_DROPPED) {
-        static char rest[UCI_LINE_SIZE];
-        read_whole_line(rest, sizeof rest);
-    }
+    if (line_state == LINE_DROPPED)
+        drop_rest_of_line();
     line_state = LINE_NEW;
     // After "quit" the front end waits for the end of the run, not for a move.
     if (quit_requested)
