@@ -392,14 +392,14 @@ def main():
 
 def print_summary(tallies, faults, verbose, seconds):
     total = match.MatchReport()
-    print("\n%-10s %-7s %6s %16s %7s %8s %9s %10s" % ("opponent", "flow", "games", "Quillet",
-                                                       "score", "lines", "illegal", "low clock"))
+    print("\n%-10s %-10s %6s %16s %7s %8s %9s %10s" % ("opponent", "flow", "games", "Quillet",
+                                                        "score", "lines", "illegal", "low clock"))
     for (name, flow), tally in sorted(tallies.items()):
         r = tally.report
         games = r.wins + r.draws + r.losses
         score = 100.0 * (r.wins + 0.5 * r.draws) / games if games else 0.0
         clock = "%.2f s" % (tally.lowest_clock / 100.0) if tally.lowest_clock is not None else "-"
-        print("%-10s %-7s %6d %16s %6.1f%% %8d %4d/%-4d %10s"
+        print("%-10s %-10s %6d %16s %6.1f%% %8d %4d/%-4d %10s"
               % (name, flow, games, "+%d =%d -%d" % (r.wins, r.draws, r.losses), score,
                  tally.lines, tally.illegal_lines, tally.illegal_final_lines, clock))
         total.wins += r.wins
