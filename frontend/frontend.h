@@ -1,5 +1,7 @@
-// The protocol front end: start-up, console shell, command loop, move text and game end,
-// the engine's turn and the time allocation.
+// The protocol front end: start-up and the console shell; the game layer that both protocols
+// stand on (the position and its moves, move text and game end, the engine's move and the time
+// allocation, new games and set-ups, the tables, the settings); and the two protocol rooms, the
+// xboard command loop and the UCI command loop. The layer knows no protocol.
 #pragma once
 
 #include <cstdint>
