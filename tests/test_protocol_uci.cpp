@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -158,6 +159,9 @@ const UciCase SESSIONS[] = {
      "info string go: searchmoves h1h2 is no legal move here; left out\n" + NO_BOOK +
          "bestmove h1g2\n"},
 };
+
+// Test names and failure messages name the case.
+void PrintTo(const UciCase &session, std::ostream *out) { *out << session.name; }
 
 class UciSession : public testing::TestWithParam<UciCase> {};
 
