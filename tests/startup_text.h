@@ -3,7 +3,9 @@
 
 #include <string>
 
-inline const std::string BANNER = "Quillet v2.73, web: https://quillet-chess.org \n"
+#include "build_config.h"
+
+inline const std::string BANNER = "Quillet v" QUILLET_VERSION ", web: https://quillet-chess.org \n"
                                   "13/11/2006, Quillet developers, Netherlands\n"
                                   "\n"
                                   "Quillet only supports the winboard interface.\n"

@@ -7,12 +7,14 @@
 #include <sstream>
 #include <string>
 
+#include "build_config.h"
 #include "engine_process.h"
 
 namespace {
 
 const std::string FEATURE_LINE =
-    "feature sigint=0 sigterm=0 setboard=1 draw=0 colors=0 myname=\"Quillet v2.73\"\n";
+    "feature sigint=0 sigterm=0 setboard=1 draw=0 colors=0 myname=\"Quillet v" QUILLET_VERSION
+    "\"\n";
 
 // What the engine printed after "feature done=1" (or after "feature done=0" when the session
 // has no "protover"), for a session that starts with "xboard" and goes on with commands.

@@ -23,7 +23,8 @@
 namespace {
 
 const std::string FEATURES =
-    "feature sigint=0 sigterm=0 setboard=1 draw=0 colors=0 myname=\"Quillet v2.73\"\n";
+    "feature sigint=0 sigterm=0 setboard=1 draw=0 colors=0 myname=\"Quillet v" QUILLET_VERSION
+    "\"\n";
 const std::string NO_BOOK = "Book: \nOpening book no found.\n";
 // The option features without a quillet.ini, then the bitbase report between them and
 // "feature done=1".

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "build_config.h"
 #include "eval/eval.h"
 #include "search/search.h"
 
@@ -15,6 +16,8 @@ static const char USAGE[] = "usage: quillet-eval \"FEN\"\n"
                             "  centipawns from the side to move's view.\n";
 
 int main(int argc, char **argv) {
+    if (answer_version(argc, argv, "quillet-eval"))
+        return 0;
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::printf("%s", USAGE);
         return 0;
