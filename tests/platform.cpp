@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #ifdef _WIN32
@@ -59,18 +61,78 @@ std::string program_text(const std::string &raw) {
     return text;
 }
 
+// ---- Temporary directories ----
+
+static int process_id();
+static std::string system_temp_dir();
+static std::string new_dir_below(const std::string &root);
+
+// The directories make_temp_dir made, removed with all they hold when the test program ends.
+// A child forked for a death test shares the list but does not own the directories: only the
+// process that made them removes them.
+namespace {
+struct MadeDirs {
+    std::mutex lock;
+    std::vector<std::string> dirs;
+    int owner = 0;
+    ~MadeDirs() {
+        if (owner != process_id())
+            return;
+        for (const std::string &dir : dirs) {
+            std::error_code ignored;
+            std::filesystem::remove_all(dir, ignored);
+        }
+    }
+};
+// Made at the first use, so that a test's own static set-up may already ask for a directory.
+MadeDirs &made_dirs() {
+    static MadeDirs dirs;
+    return dirs;
+}
+} // namespace
+
+// TMPDIR when set (on Windows too), else the system's temporary directory.
+static std::string temp_root() {
+    const char *tmpdir = std::getenv("TMPDIR");
+    if (tmpdir != nullptr && tmpdir[0] != '\0')
+        return tmpdir;
+    return system_temp_dir();
+}
+
+std::string make_temp_dir() {
+    std::string dir = new_dir_below(temp_root());
+    MadeDirs &made = made_dirs();
+    std::lock_guard<std::mutex> hold(made.lock);
+    made.owner = process_id();
+    made.dirs.push_back(dir);
+    return dir;
+}
+
+int make_dir(const std::string &dir) {
+    std::error_code error;
+    return std::filesystem::create_directory(dir, error) ? 1 : 0;
+}
+
 #ifdef _WIN32
 
 // ---- Files and directories (Windows) ----
 
-std::string make_temp_dir() {
-    static std::atomic<int> counter{0};
+static int process_id() { return static_cast<int>(GetCurrentProcessId()); }
+
+static std::string system_temp_dir() {
     char base[MAX_PATH + 1];
     DWORD length = GetTempPathA(sizeof base, base);
-    std::string root = length > 0 && length < sizeof base ? std::string(base, length) : ".\\";
+    return length > 0 && length < sizeof base ? std::string(base, length) : ".";
+}
+
+static std::string new_dir_below(const std::string &root) {
+    static std::atomic<int> counter{0};
+    std::string base = root;
+    if (base.back() != '\\' && base.back() != '/')
+        base += '\\';
     for (int attempt = 0; attempt < 1000; attempt++) {
-        std::string dir = root + "quillet-test-" + std::to_string(GetCurrentProcessId()) + "-" +
-                          std::to_string(counter++);
+        std::string dir =
+            base + "quillet-test-" + std::to_string(process_id()) + "-" + std::to_string(counter++);
         if (CreateDirectoryA(dir.c_str(), nullptr))
             return dir;
     }
@@ -290,10 +352,16 @@ bool library_is_loaded(const std::string &file) {
 
 // ---- Files and directories (POSIX) ----
 
-std::string make_temp_dir() {
-    char pattern[] = "/tmp/quillet-test-XXXXXX";
-    const char *dir = mkdtemp(pattern);
-    return dir ? std::string(dir) : std::string("/tmp");
+static int process_id() { return static_cast<int>(getpid()); }
+
+static std::string system_temp_dir() { return "/tmp"; }
+
+static std::string new_dir_below(const std::string &root) {
+    std::string pattern = root + (root.back() == '/' ? "" : "/") + "quillet-test-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const char *dir = mkdtemp(name.data());
+    return dir ? std::string(dir) : root;
 }
 
 std::string current_dir() {
