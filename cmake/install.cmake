@@ -94,10 +94,14 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/build_config.h.in
   ${CMAKE_BINARY_DIR}/generated/build_config.h @ONLY)
 target_include_directories(quillet_flags INTERFACE ${CMAKE_BINARY_DIR}/generated)
 
-# The licence: beside the documentation, and in the Windows folder as a text file.
+# The licence: beside the documentation, and in the Windows folder as a text file with CR LF
+# line ends.
 set(QUILLET_LICENCE ${CMAKE_CURRENT_LIST_DIR}/../COPYING)
 if(WIN32)
-  install(FILES ${QUILLET_LICENCE} DESTINATION ${QUILLET_DATA_INSTALL_DIR} RENAME COPYING.txt)
+  configure_file(${QUILLET_LICENCE} ${CMAKE_BINARY_DIR}/install-data/COPYING.txt @ONLY
+    NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_BINARY_DIR}/install-data/COPYING.txt
+    DESTINATION ${QUILLET_DATA_INSTALL_DIR})
 else()
   install(FILES ${QUILLET_LICENCE} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()

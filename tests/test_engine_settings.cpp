@@ -123,6 +123,10 @@ TEST(EngineOptions, EachOptionActsAsItsLineInQuilletIniWouldWithCommentLines) {
          "Book: b.book\nOpening book no found.\n# Book for Black \"b.book" + missing +
              "Book: b.book\nOpening book no found.\n# Book for Black \"b.book" + missing +
              "Book: w.book\nOpening book no found.\n# Book for White \"w.book" + missing},
+        // Values with blanks inside are taken whole, the blanks around them are not.
+        {"option Black book=  my book.bk \nnew\noption Bitbase directory= /no where/ \n",
+         "Book: my book.bk\nOpening book no found.\n# Book for Black \"my book.bk" + missing +
+             "# Bitbases: no egbbdll.dll in /no where/; nothing loaded\n"},
         {"option Bitbase directory=/nowhere\noption Reload bitbases\n",
          "# option Bitbase directory: path \"/nowhere\" has no trailing separator; using "
          "\"/nowhere/\"\n"
