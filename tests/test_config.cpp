@@ -110,6 +110,11 @@ TEST(ConfigFile, PrintsTheLinesOfEachSettingAndWarnsOfWhatIsNoSetting) {
         {"hash 99999999999999999999\n", bad_size(1, "99999999999999999999", "hash", 16)},
         {"ecache 0\r\n", bad_size(1, "0", "ecache", 2)},
         {"ecache x\nhash 2\n", bad_size(1, "x", "ecache", 2) + "Table hash size 2 Mb.\n"},
+        // Text values are the rest of the line, blanks inside kept.
+        {"path /opt/my egbb \n",
+         "quillet.ini line 1: path \"/opt/my egbb\" has no trailing separator; using \"/opt/my "
+         "egbb/\"\n"},
+        {"bookwhite C:\\Program Files\\Quillet\\white.book\npath C:\\Program Files\\egbb\\\n", ""},
         // A byte-order mark before the first line is no part of it; later it is.
         {"\xEF\xBB\xBFhash 64\n", "Table hash size 64 Mb.\n"},
         {"\xEF\xBB\xBF# settings\nhash 8\n", "Table hash size 8 Mb.\n"},

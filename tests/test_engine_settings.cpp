@@ -3,6 +3,7 @@
 // the book moves "bk" lists. Driven through the built executable.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -162,6 +163,21 @@ TEST(EngineOptions, ResizedTablesServeTheNextSearch) {
     EXPECT_EQ(engine.output().find("Illegal"), std::string::npos) << engine.output();
     engine.send("quit");
     EXPECT_EQ(engine.finish(), 0);
+}
+
+TEST(EngineOptions, ABitbaseDirectoryWithBlanksInQuilletIniLoadsItsLibrary) {
+    const std::string dir = make_temp_dir();
+    const std::string bitbases = dir + "/my bitbases/";
+    ASSERT_TRUE(make_dir(bitbases));
+    std::error_code error;
+    std::filesystem::copy_file(std::string(FAKE_EGBB_DIR) + "egbbdll.dll", bitbases + "egbbdll.dll",
+                               error);
+    ASSERT_FALSE(error) << error.message();
+    write_file(dir + "/quillet.ini", "path  " + bitbases + " \n");
+    SessionResult result = run_session("xboard\nprotover 2\nquit\n", dir);
+    EXPECT_NE(result.output.find("# Bitbases: 1 table loaded from " + bitbases + "\n"),
+              std::string::npos)
+        << result.output;
 }
 
 TEST(EngineOptions, TheBitbaseDirectoryLoadsTheLibraryAtOnceAndTheButtonReloadsIt) {

@@ -94,7 +94,7 @@ TEST(ToolArguments, ABadArgumentIsNamedWithWhatWasExpectedThenTheUsage) {
         {"quillet-perft", {"2", "8/8/8 w - -"}, "\"8/8/8 w - -\""},
         {"quillet-eval", {}, "0 arguments"},
         {"quillet-eval", {"--help", "x"}, "2 arguments"},
-        {"quillet-eval", {"8/8/8 w"}, "8/8/8 w"},
+        {"quillet-eval", {"8/8/8 w"}, "\"8/8/8 w\""},
         {"quillet-bench", {"x"}, "\"x\""},
         {"quillet-bench", {"0"}, "\"0\""},
         {"quillet-bench", {"6x"}, "\"6x\""},

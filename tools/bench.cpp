@@ -109,7 +109,7 @@ int main(int argc, char **argv) {
     for (const char *fen : bench_positions) {
         index += 1;
         if (!set_up_position_record(fen)) {
-            std::fprintf(stderr, "bench: position %d rejected: %s\n", index, fen);
+            std::fprintf(stderr, "quillet-bench: position %d rejected: \"%s\"\n", index, fen);
             return 1;
         }
         max_depth = MAX_PLY;

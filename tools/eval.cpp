@@ -30,7 +30,7 @@ int main(int argc, char **argv) {
     init_keys();
     if (!load_fen_record(argv[1])) {
         std::fprintf(stderr,
-                     "quillet-eval: not a valid FEN: %s: expected a position such as "
+                     "quillet-eval: not a valid FEN \"%s\": expected a position such as "
                      "\"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\"\n%s",
                      argv[1], USAGE);
         return 2;
