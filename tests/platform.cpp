@@ -9,6 +9,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <utility>
 
 #ifdef _WIN32
 #include <direct.h>
@@ -67,20 +68,22 @@ static int process_id();
 static std::string system_temp_dir();
 static std::string new_dir_below(const std::string &root);
 
-// The directories make_temp_dir made, removed with all they hold when the test program ends.
-// A child forked for a death test shares the list but does not own the directories: only the
-// process that made them removes them.
+// The directories make_temp_dir made, each with the process that made it, removed with all
+// they hold when that process ends. A child forked for a death test inherits the list but
+// removes only what it made itself.
 namespace {
 struct MadeDirs {
     std::mutex lock;
-    std::vector<std::string> dirs;
-    int owner = 0;
+    std::vector<std::pair<int, std::string>> dirs;
     ~MadeDirs() {
-        if (owner != process_id())
-            return;
-        for (const std::string &dir : dirs) {
+        // Windows removes no directory that is a process's working directory, and a test (or a
+        // death test's child) may end inside one.
+        change_dir(system_temp_dir());
+        for (const auto &made : dirs) {
+            if (made.first != process_id())
+                continue;
             std::error_code ignored;
-            std::filesystem::remove_all(dir, ignored);
+            std::filesystem::remove_all(made.second, ignored);
         }
     }
 };
@@ -91,20 +94,11 @@ MadeDirs &made_dirs() {
 }
 } // namespace
 
-// TMPDIR when set (on Windows too), else the system's temporary directory.
-static std::string temp_root() {
-    const char *tmpdir = std::getenv("TMPDIR");
-    if (tmpdir != nullptr && tmpdir[0] != '\0')
-        return tmpdir;
-    return system_temp_dir();
-}
-
 std::string make_temp_dir() {
-    std::string dir = new_dir_below(temp_root());
+    std::string dir = new_dir_below(system_temp_dir());
     MadeDirs &made = made_dirs();
     std::lock_guard<std::mutex> hold(made.lock);
-    made.owner = process_id();
-    made.dirs.push_back(dir);
+    made.dirs.emplace_back(process_id(), dir);
     return dir;
 }
 
@@ -119,6 +113,7 @@ int make_dir(const std::string &dir) {
 
 static int process_id() { return static_cast<int>(GetCurrentProcessId()); }
 
+// GetTempPathA follows TMP and TEMP, the variables Windows programs honour.
 static std::string system_temp_dir() {
     char base[MAX_PATH + 1];
     DWORD length = GetTempPathA(sizeof base, base);
@@ -354,7 +349,11 @@ bool library_is_loaded(const std::string &file) {
 
 static int process_id() { return static_cast<int>(getpid()); }
 
-static std::string system_temp_dir() { return "/tmp"; }
+// TMPDIR when set, else /tmp.
+static std::string system_temp_dir() {
+    const char *tmpdir = std::getenv("TMPDIR");
+    return tmpdir != nullptr && tmpdir[0] != '\0' ? tmpdir : "/tmp";
+}
 
 static std::string new_dir_below(const std::string &root) {
     std::string pattern = root + (root.back() == '/' ? "" : "/") + "quillet-test-XXXXXX";

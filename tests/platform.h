@@ -10,8 +10,9 @@
 
 // ---- Files and directories ----
 
-// A fresh empty directory under TMPDIR (when set) or else the system's temporary directory,
-// unique to this process; it is removed with everything in it when the test program ends.
+// A fresh empty directory under the system's temporary directory (TMPDIR when set, on Windows
+// that of TMP and TEMP), unique to this process; it is removed with everything in it when the
+// test program ends.
 std::string make_temp_dir();
 // A directory; 1 when made.
 int make_dir(const std::string &dir);

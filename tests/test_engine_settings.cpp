@@ -47,6 +47,11 @@ TEST(EngineOptions, AnnouncedBetweenTheFeatureLineAndDoneWithTheSettingsOfQuille
         std::string book_notes; // after the bitbase report: the books named but unreadable
     };
     const std::string missing = "\" cannot be read: No such file or directory\n";
+#ifdef _WIN32
+    const std::string quote_reason = "\" cannot be read: Invalid argument\n"; // no " in names
+#else
+    const std::string quote_reason = missing;
+#endif
     const Case cases[] = {
         {"hash 32\necache 4\nbookwhite w.bk\nbookblack b.bk\npath /opt/egbb\n",
          "feature option=\"Hash -spin 32 1 4095\"\n"
@@ -62,7 +67,7 @@ TEST(EngineOptions, AnnouncedBetweenTheFeatureLineAndDoneWithTheSettingsOfQuille
          "feature option=\"White book -file \"\n"
          "feature option=\"Black book -file \"\n"
          "feature option=\"Bitbase directory -path \"\n",
-         "# Book for White \"a\"b.bk" + missing},
+         "# Book for White \"a\"b.bk" + quote_reason},
         // A name with blanks, of a book that is there.
         {"bookwhite  white book.bk \nbookblack absent.bk\n",
          "feature option=\"Hash -spin 16 1 4095\"\n"
