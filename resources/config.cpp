@@ -95,11 +95,12 @@ static int is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == 
 
 // The value after the key, without its outer blanks, into text (TEXT_SETTING_SIZE characters):
 // the rest of the line, so that names and directories may hold blanks ("C:\Program Files\").
-// A value of more than 255 characters cannot occur: the piece of the line is shorter.
+// A carriage return ends the line as a line feed does. A value of more than 255 characters
+// cannot occur: the piece of the line is shorter.
 static void read_text_value(const char *value, char *text) {
-    while (is_blank(*value))
+    while (*value == ' ' || *value == '\t')
         value++;
-    size_t length = std::strlen(value);
+    size_t length = std::strcspn(value, "\r\n");
     while (length > 0 && is_blank(value[length - 1]))
         length--;
     if (length >= TEXT_SETTING_SIZE)

@@ -245,6 +245,8 @@ TEST(ConfigFile, ReadsTextSettingsAsTheRestOfTheLineWithoutOuterBlanks) {
         {"bookwhite \t my white book.bk \t\r\nbookblack C:\\Program Files\\b.bk\npath  /a b/  \n",
          "my white book.bk", "C:\\Program Files\\b.bk", "/a b/"},
         {"bookwhite first.bk\nbookwhite\n", "", "", ""},
+        // A carriage return inside a line ends the value.
+        {"bookwhite w.bk\rbookblack b.bk\npath p/\r\n", "w.bk", "", "p/"},
         {"bookwhite first.bk\nbookwhite second.bk\n", "second.bk", "", ""},
         {"bookwhite\nbookblack   \npath\n", "", "", ""},
         {"bookwhite w.bk\r\n", "w.bk", "", ""},
