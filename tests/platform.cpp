@@ -95,7 +95,10 @@ MadeDirs &made_dirs() {
 } // namespace
 
 std::string make_temp_dir() {
-    std::string dir = new_dir_below(system_temp_dir());
+    const std::string root = system_temp_dir();
+    std::string dir = new_dir_below(root);
+    if (dir == root)
+        return dir; // none could be made; the root itself is never removed
     MadeDirs &made = made_dirs();
     std::lock_guard<std::mutex> hold(made.lock);
     made.dirs.emplace_back(process_id(), dir);

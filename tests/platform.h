@@ -12,7 +12,7 @@
 
 // A fresh empty directory under the system's temporary directory (TMPDIR when set, on Windows
 // that of TMP and TEMP), unique to this process; it is removed with everything in it when the
-// test program ends.
+// test program ends. When none can be made, the temporary directory itself, which stays.
 std::string make_temp_dir();
 // A directory; 1 when made.
 int make_dir(const std::string &dir);
