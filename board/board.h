@@ -289,7 +289,11 @@ int claim_repetition_count();
 int board_is_consistent();
 void board_check_failed(const char *file, int line);
 
-#ifndef NDEBUG
+// QUILLET_BOARD_CHECKS comes from the build: 1 in Debug, sanitizer and fuzz builds.
+#ifndef QUILLET_BOARD_CHECKS
+#define QUILLET_BOARD_CHECKS 0
+#endif
+#if QUILLET_BOARD_CHECKS
 #define BOARD_CHECK()                                                                              \
     do {                                                                                           \
         if (!board_is_consistent())                                                                \

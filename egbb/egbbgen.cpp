@@ -2,14 +2,17 @@
 //
 //   quillet-egbbgen [-j THREADS] DIR [ENDING ...]
 //
-// Without endings every table is computed; with endings (names such as kqkr or kbnk, always
-// with the stronger side first) those and every ending they lead into. THREADS defaults to
-// the number of processors. One line per table, then a total with the time and the size.
-// --help prints the usage on standard output and creates nothing; a bad argument gets a line
-// naming it and what was expected, then the usage, on standard error, exit status 2, and
-// nothing is created either.
+// Without endings every table is computed; with endings (names such as kqkr or kbnk, in any
+// letter case, always with the stronger side first) those and every ending they lead into.
+// THREADS defaults to the number of processors; 0 and 1 both compute in the program's own
+// thread. One line per table, then a total with the time and the size. --help prints the usage
+// on standard output and creates nothing, --version the version and the licence; a bad argument
+// gets a line naming it and what was expected, then the usage, on standard error, exit status
+// 2, and nothing is created either. A directory that cannot be made or a table that cannot be
+// written is named with the system's reason, exit status 1.
 #include "egbb/egbb.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,13 +22,16 @@
 #include <system_error>
 #include <thread>
 
+#include "build_config.h"
+
 static void print_usage(FILE *out) {
     std::fprintf(out,
                  "usage: quillet-egbbgen [-j THREADS] DIR [ENDING ...]\n"
                  "  Computes the endgame tables into DIR (created when missing). Without ENDINGs\n"
-                 "  every table of up to four men; with names such as kqkr or kbnk (the stronger\n"
-                 "  side first) those and every ending they lead into. THREADS: 0 or more\n"
-                 "  (default: the number of processors).\n");
+                 "  every table of up to four men; with names such as kqkr or KBNK (the stronger\n"
+                 "  side first) those and every ending they lead into. THREADS: the threads that\n"
+                 "  compute at once (default: the number of processors); 0 and 1 both compute in\n"
+                 "  the program's own thread, without helpers.\n");
 }
 
 // A line saying what was wrong, then the usage; exit status 2.
@@ -45,6 +51,8 @@ static int parse_threads(const char *text) {
 }
 
 int main(int argc, char **argv) {
+    if (answer_version(argc, argv, "quillet-egbbgen"))
+        return 0;
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         print_usage(stdout);
         return 0;
@@ -71,18 +79,26 @@ int main(int argc, char **argv) {
     int wanted[egbb::ENDING_COUNT];
     int wanted_count = 0;
     for (; arg < argc; arg++) {
-        int ending = egbb::find_ending_by_name(argv[arg]);
+        std::string name = argv[arg];
+        for (char &c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        int ending = egbb::find_ending_by_name(name.c_str());
         if (ending < 0)
-            return bad_argument(std::string("no ending ") + argv[arg],
+            return bad_argument(std::string("no ending \"") + argv[arg] + "\"",
                                 "an ending of at most four men named with the stronger side "
                                 "first, such as kqk, krkn or kpkp");
         if (wanted_count == egbb::ENDING_COUNT)
-            return bad_argument(argv[arg], "each ending named once");
+            return bad_argument(std::string("\"") + argv[arg] + "\"", "each ending named once");
         wanted[wanted_count++] = ending;
     }
     // Only a command line found good creates the directory.
     std::error_code error;
     std::filesystem::create_directories(dir, error);
+    if (error) {
+        std::fprintf(stderr, "quillet-egbbgen: cannot create \"%s\": %s\n", dir.c_str(),
+                     error.message().c_str());
+        return 1;
+    }
     if (wanted_count == 0)
         for (; wanted_count < egbb::ENDING_COUNT; wanted_count++)
             wanted[wanted_count] = wanted_count;

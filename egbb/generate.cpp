@@ -33,9 +33,11 @@
 #include "egbb/egbb.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -486,12 +488,14 @@ static void run_worker(Schedule *s) {
         generate_ending(ending, s->log, s->log_lock);
         int written = write_table_file(s->dir, ending, generated[ending][WHITE].get(),
                                        generated[ending][BLACK].get());
+        int reason = errno;
         hold.lock();
         endings[ending].data[WHITE] = generated[ending][WHITE].get();
         endings[ending].data[BLACK] = generated[ending][BLACK].get();
         s->state[ending] = 2;
         if (!written) {
-            std::fprintf(stderr, "egbb: cannot write %s%s.egb\n", s->dir, endings[ending].name);
+            std::fprintf(stderr, "quillet-egbbgen: cannot write \"%s%s.egb\": %s\n", s->dir,
+                         endings[ending].name, std::strerror(reason));
             s->failed = 1;
         }
         s->finished_one.notify_all();

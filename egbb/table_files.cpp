@@ -2,6 +2,7 @@
 // the lookups.
 #include "egbb/egbb.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -26,14 +27,16 @@ static void fill_header(uint8_t *header, const char *name) {
 }
 
 // The file is written under a temporary name and renamed when complete, so that a reader
-// never maps a half-written table.
+// never maps a half-written table. On failure errno holds the system's reason.
 int write_table_file(const char *dir, int ending, const uint8_t *white_table,
                      const uint8_t *black_table) {
     const Ending &e = endings[ending];
     char final_name[1024], temporary_name[1024];
     if (!table_file_name(final_name, sizeof final_name, dir, e.name, "") ||
-        !table_file_name(temporary_name, sizeof temporary_name, dir, e.name, ".part"))
+        !table_file_name(temporary_name, sizeof temporary_name, dir, e.name, ".part")) {
+        errno = ENAMETOOLONG;
         return 0;
+    }
     FILE *file = std::fopen(temporary_name, "wb");
     if (file == nullptr)
         return 0;
@@ -44,12 +47,17 @@ int write_table_file(const char *dir, int ending, const uint8_t *white_table,
                   std::fwrite(black_table, 1, e.size, file) == e.size;
     if (std::fclose(file) != 0)
         written = 0;
+    int reason = errno;
     std::remove(final_name);
-    if (!written || std::rename(temporary_name, final_name) != 0) {
-        std::remove(temporary_name);
-        return 0;
+    if (written && std::rename(temporary_name, final_name) != 0) {
+        written = 0;
+        reason = errno;
     }
-    return 1;
+    if (!written) {
+        std::remove(temporary_name);
+        errno = reason;
+    }
+    return written;
 }
 
 void unload_table_files() {

@@ -7,8 +7,9 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "build_config.h"
 
-constexpr const char *ENGINE_ID = "Quillet v2.73";
+constexpr const char *ENGINE_ID = "Quillet v" QUILLET_VERSION;
 constexpr const char *ENGINE_DATE = "13/11/2006";
 
 constexpr int PROTOCOL_LINE_SIZE = 256;

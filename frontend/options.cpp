@@ -67,7 +67,8 @@ int set_check(const EngineOption &option, const char *value, const char *place) 
     skip_blanks(p);
     int on = same_text_any_case(word, "true");
     if ((!on && !same_text_any_case(word, "false")) || !is_word_end(*p)) {
-        print_note("Ignored bad value for %s: %s (expected true or false)", place, value);
+        print_note("%s: bad value \"%s\" ignored (expected true or false); %s stays %s", place,
+                   value, option.uci_name, *check_of(option) ? "on" : "off");
         return 0;
     }
     *check_of(option) = on;

@@ -123,6 +123,7 @@ static int cmd_protover(const char *, const char *) {
     print_option_features();
     load_bitbase(bitbase_path);
     print_note("%s", bitbase_report());
+    note_unreadable_books();
     std::printf("feature done=1\n");
     return 1;
 }

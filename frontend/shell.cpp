@@ -74,13 +74,23 @@ int run_engine() {
     }
 }
 
+// How a front end starts the installed engine: from the places configured for the
+// installation, or from the one folder of the Windows zip.
+#ifdef _WIN32
+#define HELP_START_COMMAND                                                                         \
+    "winboard -fcp quillet.exe -fd \"C:\\Quillet\\quillet-" QUILLET_VERSION "-win64\""
+#else
+#define HELP_START_COMMAND                                                                         \
+    "xboard -fcp " QUILLET_INSTALL_BIN_DIR "/quillet -fd " QUILLET_INSTALL_DATA_DIR
+#endif
+
 static void print_help() {
     std::printf(
         "%s: a chess engine for graphical front ends that speak the xboard (winboard)\n"
         "protocol, such as xboard and WinBoard. It has no board of its own; the front end\n"
         "starts it, for example\n"
         "\n"
-        "  xboard -fcp /usr/local/bin/quillet -fd /usr/local/share/quillet\n"
+        "  " HELP_START_COMMAND "\n"
         "\n"
         "(-fd: Quillet reads quillet.ini and its books from its working directory). UCI front\n"
         "ends (Cute Chess, Arena, Scid, ...) start it the same way, with no arguments, the\n"
@@ -104,7 +114,10 @@ static void print_help() {
         "  quillet-egbbgen  the endgame bitbase tables\n"
         "\n"
         "Options: --help (this text), --version. Exit status: 0, 1 when no table can be\n"
-        "allocated, 2 for a bad argument. See quillet(6) and quillet-tools(6).\n",
+        "allocated, 2 for a bad argument. See quillet(6) and quillet-tools(6).\n"
+        "\n"
+        "Quillet is free software under the GNU General Public License version 3 or later\n"
+        "(file COPYING); it comes with NO WARRANTY.\n",
         ENGINE_ID);
 }
 
@@ -123,7 +136,7 @@ int run_command_line(int argc, char **argv) {
     if (argc <= 1)
         return run_engine();
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("%s\n", ENGINE_ID);
+        std::printf("%s\n%s", ENGINE_ID, QUILLET_LICENCE_LINES);
         return 0;
     }
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {

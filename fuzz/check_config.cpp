@@ -1,5 +1,6 @@
 // quillet.ini text through the configuration reader: whatever the file holds, the sizes stay
-// in the range the tables can be allocated with and the names are single words that fit.
+// in the range the tables can be allocated with and the names fit, hold no line end and have no
+// blank at either end.
 #include "fuzz/checks.h"
 
 #include <cstdio>
@@ -16,9 +17,11 @@ static std::string name_fault(const char *what, const char *value) {
     size_t length = strnlen(value, TEXT_SETTING_SIZE);
     if (length == TEXT_SETTING_SIZE)
         return std::string(what) + " is not terminated";
-    for (size_t i = 0; i < length; i++)
-        if (value[i] == ' ' || value[i] == '\t' || value[i] == '\n' || value[i] == '\r')
-            return std::string(what) + " holds a blank";
+    auto is_blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    if (length > 0 && (is_blank(value[0]) || is_blank(value[length - 1])))
+        return std::string(what) + " has a blank at an end";
+    if (std::strcspn(value, "\r\n") != length)
+        return std::string(what) + " holds a line end";
     return "";
 }
 

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <system_error>
 #include <unistd.h>
 
 #include "eval/eval.h"
@@ -17,6 +19,16 @@ constexpr uint32_t CHECK_HASH_ENTRIES = 4096;
 constexpr uint32_t CHECK_EVAL_CACHE_ENTRIES = 4096;
 
 static std::string scratch;
+// The process that made the scratch directory, the only one to remove it: a child forked by a
+// death test leaves it to its parent.
+static int scratch_owner;
+
+static void remove_scratch() {
+    if (getpid() != scratch_owner)
+        return;
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
+}
 
 void prepare_engine() {
     static bool prepared = false;
@@ -35,6 +47,8 @@ void prepare_engine() {
         std::abort();
     }
     scratch = pattern + "/";
+    scratch_owner = getpid();
+    std::atexit(remove_scratch);
 }
 
 const std::string &scratch_dir() { return scratch; }

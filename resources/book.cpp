@@ -3,6 +3,7 @@
 // follow; as White from the initial position it picks one of four fixed first moves instead.
 #include "resources/resources.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -43,12 +44,35 @@ static int pick_index(int r, int n) {
     return static_cast<int>(static_cast<unsigned>(r) % static_cast<unsigned>(n));
 }
 
+// Why a named book cannot be read, as a note beside the fixed lines.
+static void note_unreadable_book(const char *colour, const char *name, int reason) {
+    print_note("Book for %s \"%s\" cannot be read: %s", colour, name, std::strerror(reason));
+}
+
 void open_book() {
     const char *name = engine_side == WHITE ? book_white_name : book_black_name;
     print_report("Book: %s", name);
-    book_file = std::fopen(name, "r");
-    if (book_file == nullptr)
+    book_file = open_text_file(name);
+    if (book_file == nullptr) {
+        int reason = errno;
         print_report("Opening book no found.");
+        if (name[0] != '\0')
+            note_unreadable_book(engine_side == WHITE ? "White" : "Black", name, reason);
+    }
+}
+
+void note_unreadable_books() {
+    const char *const colours[] = {"White", "Black"};
+    const char *const names[] = {book_white_name, book_black_name};
+    for (int i = 0; i < 2; i++) {
+        if (names[i][0] == '\0')
+            continue;
+        FILE *file = open_text_file(names[i]);
+        if (file != nullptr)
+            std::fclose(file);
+        else
+            note_unreadable_book(colours[i], names[i], errno);
+    }
 }
 
 void close_book() {

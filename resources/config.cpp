@@ -12,8 +12,9 @@
 #include <sys/mman.h>
 #endif
 
-// Book file for the games the engine plays as White; a single word, empty when none is set.
-// Written by read_config and the front end's options.
+// Book file for the games the engine plays as White: the rest of its line without the outer
+// blanks, so that a name may hold blanks; empty when none is set. Written by read_config and the
+// front end's options.
 char book_white_name[TEXT_SETTING_SIZE];
 // Book file for the games the engine plays as Black; as book_white_name.
 char book_black_name[TEXT_SETTING_SIZE];
@@ -50,6 +51,8 @@ constexpr long MIN_TABLE_MB = 1;
 constexpr long MAX_TABLE_MB = 4095;
 // Lines of the file are read in pieces of at most this many characters.
 constexpr int CONFIG_LINE_SIZE = 256;
+// What a UTF-8 file may begin with; not part of the first line's text.
+constexpr const char *UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 // Room for the place a message names ("quillet.ini line 12", "option Hash").
 constexpr int PLACE_SIZE = 64;
 
@@ -103,32 +106,53 @@ uint32_t eval_cache_entries_for(int mb) {
     return static_cast<uint32_t>(mb) * 1048576u / EVAL_CACHE_ENTRY_BYTES;
 }
 
-// The size in megabytes that follows the key, read like "%d" (leading blanks skipped, the
-// first non-digit ends the number), or 0 when there is no number or it lies outside
-// MIN_TABLE_MB..MAX_TABLE_MB. strtol saturates instead of overflowing on huge numbers.
+// Blanks around a value: spaces, tabs, and the line end a line of the file keeps.
+static int is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The value after the key, without its outer blanks, into text (TEXT_SETTING_SIZE characters):
+// the rest of the line, so that names and directories may hold blanks ("C:\Program Files\").
+// A carriage return ends the line as a line feed does. A value of more than 255 characters
+// cannot occur: the piece of the line is shorter.
+static void read_text_value(const char *value, char *text) {
+    while (*value == ' ' || *value == '\t')
+        value++;
+    size_t length = std::strcspn(value, "\r\n");
+    while (length > 0 && is_blank(value[length - 1]))
+        length--;
+    if (length >= TEXT_SETTING_SIZE)
+        length = TEXT_SETTING_SIZE - 1;
+    std::memcpy(text, value, length);
+    text[length] = '\0';
+}
+
+// The size in megabytes that follows the key: a whole number and nothing after it but blanks,
+// from MIN_TABLE_MB to MAX_TABLE_MB, or 0 ("1.5", "8MB", "abc" and "5000" are all refused).
+// strtol saturates instead of overflowing on huge numbers.
 static int parse_size(const char *value) {
     char *end = nullptr;
     errno = 0;
     long mb = std::strtol(value, &end, 10);
     if (end == value || errno == ERANGE || mb < MIN_TABLE_MB || mb > MAX_TABLE_MB)
         return 0;
-    return static_cast<int>(mb);
+    while (is_blank(*end))
+        end++;
+    return *end == '\0' ? static_cast<int>(mb) : 0;
 }
 
-static int text_length(const char *text) { return static_cast<int>(std::strcspn(text, "\r\n")); }
-
-// Reads a size line into *mb, or keeps the earlier value and says why. A line of the file is
-// named as the file's own message has it; an option by its place.
-static int read_size(const char *line, const char *value, const char *place, int in_file,
-                     const char *size_format, int *mb) {
+// Reads a size line into *mb, or keeps the size in effect and says why: the line (or the
+// option), the value, the range and the size that stays.
+static int read_size(const char *key, const char *value, const char *place, const char *size_format,
+                     int *mb) {
     int size = parse_size(value);
     if (size == 0) {
-        if (in_file)
-            print_note("Ignored bad size in quillet.ini: %.*s", text_length(line), line);
+        char text[TEXT_SETTING_SIZE];
+        read_text_value(value, text);
+        if (text[0] == '\0')
+            print_note("%s: %s has no value; %s %d Mb stays in effect", place, key, key, *mb);
         else
-            print_note("Ignored bad size for %s: %.*s (expected 1 to %ld)", place,
-                       text_length(value + std::strspn(value, " \t")),
-                       value + std::strspn(value, " \t"), MAX_TABLE_MB);
+            print_note("%s: bad size \"%s\" for %s ignored (expected whole megabytes, %ld to "
+                       "%ld); %s %d Mb stays in effect",
+                       place, text, key, MIN_TABLE_MB, MAX_TABLE_MB, key, *mb);
         return 0;
     }
     print_note(size_format, size);
@@ -136,22 +160,31 @@ static int read_size(const char *line, const char *value, const char *place, int
     return 1;
 }
 
+// A text key: its value is the rest of the line. A key of the file with nothing after it makes
+// the setting empty, and a note says so.
+static void read_text_setting(const char *key, const char *value, const char *place, int in_file,
+                              char *setting) {
+    read_text_value(value, setting);
+    if (setting[0] == '\0' && in_file)
+        print_note("%s: %s has no value; it is empty now", place, key);
+}
+
 // The bitbase directory: the library's file name is appended to it directly, so a directory
 // given without its trailing separator gets one, and a note says so.
-static void read_path(const char *value, const char *place) {
-    std::sscanf(value, "%255s", bitbase_path);
+static void read_path(const char *value, const char *place, int in_file) {
+    read_text_setting("path", value, place, in_file, bitbase_path);
     size_t length = std::strlen(bitbase_path);
     if (length == 0 || bitbase_path[length - 1] == '/' || bitbase_path[length - 1] == '\\')
         return;
     if (length + 1 >= sizeof bitbase_path) {
-        print_note("%s: path %s has no trailing separator and no room for one", place,
+        print_note("%s: path \"%s\" has no trailing separator and no room for one", place,
                    bitbase_path);
         return;
     }
     bitbase_path[length] = '/';
     bitbase_path[length + 1] = '\0';
-    print_note("%s: path %.*s has no trailing separator; using %s", place, static_cast<int>(length),
-               bitbase_path, bitbase_path);
+    print_note("%s: path \"%.*s\" has no trailing separator; using \"%s\"", place,
+               static_cast<int>(length), bitbase_path, bitbase_path);
 }
 
 static int lower(char c) { return std::tolower(static_cast<unsigned char>(c)); }
@@ -242,9 +275,9 @@ static void warn_unknown_key(const char *key, size_t length, const char *place) 
                place, shown, key);
 }
 
-// One setting line (or the first piece of a longer one). The key is the first word, the value
-// the word or number after it; a line without a word names no key. Gives 1 when the line set
-// a value.
+// One setting line (or the first piece of a longer one). The key is the first word; the value
+// of a text key is the rest of the line without its outer blanks, that of a size the whole
+// number after the key. A line without a word names no key. Gives 1 when the line set a value.
 static int read_setting_line(const char *line, const char *place, int in_file) {
     if (line[0] == '#')
         return 0;
@@ -254,17 +287,16 @@ static int read_setting_line(const char *line, const char *place, int in_file) {
     auto is_key = [&](const char *name) {
         return key_length == std::strlen(name) && std::strncmp(key, name, key_length) == 0;
     };
-    // A value of more than 255 characters cannot occur: the piece itself is shorter.
     if (is_key("bookwhite"))
-        std::sscanf(value, "%255s", book_white_name);
+        read_text_setting("bookwhite", value, place, in_file, book_white_name);
     else if (is_key("bookblack"))
-        std::sscanf(value, "%255s", book_black_name);
+        read_text_setting("bookblack", value, place, in_file, book_black_name);
     else if (is_key("hash"))
-        return read_size(line, value, place, in_file, "Table hash size %d Mb.", &hash_mb);
+        return read_size("hash", value, place, "Table hash size %d Mb.", &hash_mb);
     else if (is_key("ecache"))
-        return read_size(line, value, place, in_file, "Eval cache size %d Mb.", &eval_cache_mb);
+        return read_size("ecache", value, place, "Eval cache size %d Mb.", &eval_cache_mb);
     else if (is_key("path"))
-        read_path(value, place);
+        read_path(value, place, in_file);
     else if (key_length > 0)
         warn_unknown_key(key, key_length, place);
     else
@@ -278,12 +310,36 @@ int apply_setting(const char *key, const char *value, const char *place) {
     return read_setting_line(line, place, 0);
 }
 
+// A directory opens on some systems and fails at the first read, so one character is read
+// ahead and put back.
+FILE *open_text_file(const char *name) {
+    errno = 0;
+    FILE *file = std::fopen(name, "r");
+    if (file == nullptr)
+        return nullptr;
+    int first = std::fgetc(file);
+    if (first == EOF && std::ferror(file)) {
+        int reason = errno;
+        std::fclose(file);
+        errno = reason;
+        return nullptr;
+    }
+    if (first != EOF)
+        std::ungetc(first, file);
+    return file;
+}
+
 void read_config() {
     hash_mb = DEFAULT_HASH_MB;
     eval_cache_mb = DEFAULT_ECACHE_MB;
-    FILE *file = std::fopen("quillet.ini", "r");
+    FILE *file = open_text_file("quillet.ini");
     if (file == nullptr) {
+        int reason = errno;
         std::printf("Ini file quillet.ini no found.\n");
+        // A file that is there but cannot be read is not simply missing.
+        if (reason != ENOENT && reason != 0)
+            print_note("quillet.ini cannot be read: %s; the defaults are in effect",
+                       std::strerror(reason));
         std::printf("Quillet play without own opening book.\n");
         std::printf("Table hash size %d Mb.\n", DEFAULT_HASH_MB);
         std::printf("Eval cache size %d Mb.\n", DEFAULT_ECACHE_MB);
@@ -305,7 +361,11 @@ void read_config_lines(FILE *file) {
             line_number++;
             char place[PLACE_SIZE];
             std::snprintf(place, sizeof place, "quillet.ini line %d", line_number);
-            read_setting_line(line, place, 1);
+            // Editors on Windows may begin a UTF-8 file with a byte-order mark.
+            const char *start = line;
+            if (line_number == 1 && std::strncmp(line, UTF8_BYTE_ORDER_MARK, 3) == 0)
+                start += 3;
+            read_setting_line(start, place, 1);
         }
         continuation = std::strchr(line, '\n') == nullptr;
     }

@@ -21,6 +21,9 @@ constexpr uint32_t EVAL_CACHE_ENTRY_BYTES = 16;
 // Entries of a table of mb megabytes (1..4095).
 uint32_t hash_entries_for(int mb);
 uint32_t eval_cache_entries_for(int mb);
+// A text file opened for reading, or nullptr with errno holding the system's reason (a
+// directory fails too).
+FILE *open_text_file(const char *name);
 // Reads quillet.ini from the working directory, printing a line for each setting; the table
 // sizes it sets (the defaults where it sets none) are for the front end to allocate.
 void read_config();
@@ -86,6 +89,9 @@ extern FILE *book_file;
 extern int from_start_position;
 void open_book();
 void close_book();
+// A note for each book file named in the settings that cannot be read, with the reason; the
+// protocol gives them when it starts, where a front end's log shows them.
+void note_unreadable_books();
 const char *book_probe();
 // Answers the front end's "bk": the book moves of the current position with their shares, one
 // line each beginning with a blank, then an empty line; " no book moves" when there are none.

@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <utility>
 
 #ifdef _WIN32
 #include <direct.h>
@@ -59,18 +62,75 @@ std::string program_text(const std::string &raw) {
     return text;
 }
 
+// ---- Temporary directories ----
+
+static int process_id();
+static std::string system_temp_dir();
+static std::string new_dir_below(const std::string &root);
+
+// The directories make_temp_dir made, each with the process that made it, removed with all
+// they hold when that process ends. A child forked for a death test inherits the list but
+// removes only what it made itself.
+namespace {
+struct MadeDirs {
+    std::mutex lock;
+    std::vector<std::pair<int, std::string>> dirs;
+    ~MadeDirs() {
+        // Windows removes no directory that is a process's working directory, and a test (or a
+        // death test's child) may end inside one.
+        change_dir(system_temp_dir());
+        for (const auto &made : dirs) {
+            if (made.first != process_id())
+                continue;
+            std::error_code ignored;
+            std::filesystem::remove_all(made.second, ignored);
+        }
+    }
+};
+// Made at the first use, so that a test's own static set-up may already ask for a directory.
+MadeDirs &made_dirs() {
+    static MadeDirs dirs;
+    return dirs;
+}
+} // namespace
+
+std::string make_temp_dir() {
+    const std::string root = system_temp_dir();
+    std::string dir = new_dir_below(root);
+    if (dir == root)
+        return dir; // none could be made; the root itself is never removed
+    MadeDirs &made = made_dirs();
+    std::lock_guard<std::mutex> hold(made.lock);
+    made.dirs.emplace_back(process_id(), dir);
+    return dir;
+}
+
+int make_dir(const std::string &dir) {
+    std::error_code error;
+    return std::filesystem::create_directory(dir, error) ? 1 : 0;
+}
+
 #ifdef _WIN32
 
 // ---- Files and directories (Windows) ----
 
-std::string make_temp_dir() {
-    static std::atomic<int> counter{0};
+static int process_id() { return static_cast<int>(GetCurrentProcessId()); }
+
+// GetTempPathA follows TMP and TEMP, the variables Windows programs honour.
+static std::string system_temp_dir() {
     char base[MAX_PATH + 1];
     DWORD length = GetTempPathA(sizeof base, base);
-    std::string root = length > 0 && length < sizeof base ? std::string(base, length) : ".\\";
+    return length > 0 && length < sizeof base ? std::string(base, length) : ".";
+}
+
+static std::string new_dir_below(const std::string &root) {
+    static std::atomic<int> counter{0};
+    std::string base = root;
+    if (base.back() != '\\' && base.back() != '/')
+        base += '\\';
     for (int attempt = 0; attempt < 1000; attempt++) {
-        std::string dir = root + "quillet-test-" + std::to_string(GetCurrentProcessId()) + "-" +
-                          std::to_string(counter++);
+        std::string dir =
+            base + "quillet-test-" + std::to_string(process_id()) + "-" + std::to_string(counter++);
         if (CreateDirectoryA(dir.c_str(), nullptr))
             return dir;
     }
@@ -290,10 +350,20 @@ bool library_is_loaded(const std::string &file) {
 
 // ---- Files and directories (POSIX) ----
 
-std::string make_temp_dir() {
-    char pattern[] = "/tmp/quillet-test-XXXXXX";
-    const char *dir = mkdtemp(pattern);
-    return dir ? std::string(dir) : std::string("/tmp");
+static int process_id() { return static_cast<int>(getpid()); }
+
+// TMPDIR when set, else /tmp.
+static std::string system_temp_dir() {
+    const char *tmpdir = std::getenv("TMPDIR");
+    return tmpdir != nullptr && tmpdir[0] != '\0' ? tmpdir : "/tmp";
+}
+
+static std::string new_dir_below(const std::string &root) {
+    std::string pattern = root + (root.back() == '/' ? "" : "/") + "quillet-test-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const char *dir = mkdtemp(name.data());
+    return dir ? std::string(dir) : root;
 }
 
 std::string current_dir() {

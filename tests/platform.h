@@ -10,8 +10,12 @@
 
 // ---- Files and directories ----
 
-// A fresh empty directory under the system's temporary directory, unique to this process.
+// A fresh empty directory under the system's temporary directory (TMPDIR when set, on Windows
+// that of TMP and TEMP), unique to this process; it is removed with everything in it when the
+// test program ends. When none can be made, the temporary directory itself, which stays.
 std::string make_temp_dir();
+// A directory; 1 when made.
+int make_dir(const std::string &dir);
 std::string current_dir();
 // 1 when done.
 int change_dir(const std::string &dir);

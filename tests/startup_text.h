@@ -3,7 +3,9 @@
 
 #include <string>
 
-inline const std::string BANNER = "Quillet v2.73, web: https://quillet-chess.org \n"
+#include "build_config.h"
+
+inline const std::string BANNER = "Quillet v" QUILLET_VERSION ", web: https://quillet-chess.org \n"
                                   "13/11/2006, Quillet developers, Netherlands\n"
                                   "\n"
                                   "Quillet only supports the winboard interface.\n"
@@ -12,5 +14,5 @@ inline const std::string BANNER = "Quillet v2.73, web: https://quillet-chess.org
 inline const std::string PROMPT = "quillet> ";
 // The feature lines that open the answer to "protover", before the option features.
 inline const std::string FEATURE_LINES =
-    "feature sigint=0 sigterm=0 setboard=1 draw=0 colors=0 myname=\"Quillet v2.73\"\n"
+    "feature sigint=0 sigterm=0 setboard=1 draw=0 colors=0 myname=\"Quillet v" QUILLET_VERSION "\"\n"
     "feature analyze=1 ping=1\n";

@@ -360,7 +360,7 @@ TEST_F(BoardTest, ConsistencyCheckCatchesEveryKeptValue) {
     new_game();
 }
 
-#ifndef NDEBUG
+#if QUILLET_BOARD_CHECKS
 TEST_F(BoardTest, MakeMoveAbortsOnAnInconsistentBoard) {
     EXPECT_DEATH(
         {

@@ -209,7 +209,8 @@ TEST_F(BookTest, OpenBookNamesTheFileOfTheEngineSide) {
     for (int side : {BLACK, EMPTY}) {
         engine_side = side;
         EXPECT_EQ(capture_stdout([] { open_book(); }),
-                  "Book: " + dir + "/none.book\nOpening book no found.\n");
+                  "Book: " + dir + "/none.book\nOpening book no found.\nBook for Black \"" + dir +
+                      "/none.book\" cannot be read: No such file or directory\n");
         EXPECT_EQ(book_file, nullptr);
     }
 }

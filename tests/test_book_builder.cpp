@@ -255,7 +255,16 @@ TEST(BookBuilderErrors, MissingFileAndBadOptions) {
     ToolRun missing = run_book(dir, {"good.pgn", "absent.pgn"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.out, "e2e4\n");
-    EXPECT_NE(missing.err.find("cannot read absent.pgn"), std::string::npos) << missing.err;
+    EXPECT_NE(
+        missing.err.find("quillet-book: cannot read \"absent.pgn\": No such file or directory\n"),
+        std::string::npos)
+        << missing.err;
+    ToolRun unwritable = run_book(dir, {"-o", "no/such/book.txt", "good.pgn"});
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_NE(unwritable.err.find(
+                  "quillet-book: cannot write \"no/such/book.txt\": No such file or directory\n"),
+              std::string::npos)
+        << unwritable.err;
 
     const std::vector<std::vector<std::string>> bad = {{},
                                                        {"-n", "0", "good.pgn"},

@@ -12,6 +12,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -60,6 +61,13 @@ std::string read_config_in(const char *ini) {
     return printed;
 }
 
+// The note on a size line that is refused, with the size that stays in effect.
+std::string bad_size(int line, const std::string &value, const std::string &key, int in_effect) {
+    return "quillet.ini line " + std::to_string(line) + ": bad size \"" + value + "\" for " + key +
+           " ignored (expected whole megabytes, 1 to 4095); " + key + " " +
+           std::to_string(in_effect) + " Mb stays in effect\n";
+}
+
 } // namespace
 
 TEST(ConfigFile, PrintsTheLinesOfEachSettingAndWarnsOfWhatIsNoSetting) {
@@ -86,18 +94,37 @@ TEST(ConfigFile, PrintsTheLinesOfEachSettingAndWarnsOfWhatIsNoSetting) {
         {"  hash 64\n", "Table hash size 64 Mb.\n"},
         {"hash 64\r\n", "Table hash size 64 Mb.\n"},
         {"hash 64", "Table hash size 64 Mb.\n"},
-        // Sizes outside 1..4095 megabytes or without a number.
-        {"hash 0\n", "Ignored bad size in quillet.ini: hash 0\n"},
-        {"hash 5000\n", "Ignored bad size in quillet.ini: hash 5000\n"},
-        {"hash 4096\n", "Ignored bad size in quillet.ini: hash 4096\n"},
-        {"hash abc\n", "Ignored bad size in quillet.ini: hash abc\n"},
-        {"hash -3\n", "Ignored bad size in quillet.ini: hash -3\n"},
-        {"hash\n", "Ignored bad size in quillet.ini: hash\n"},
-        {"hash 99999999999999999999\n",
-         "Ignored bad size in quillet.ini: hash 99999999999999999999\n"},
-        {"ecache 0\r\n", "Ignored bad size in quillet.ini: ecache 0\n"},
-        {"ecache x\nhash 2\n",
-         "Ignored bad size in quillet.ini: ecache x\nTable hash size 2 Mb.\n"},
+        // Sizes outside 1..4095 megabytes, not whole numbers or without a number: the line,
+        // the value, the range and the size that stays in effect.
+        {"hash 0\n", bad_size(1, "0", "hash", 16)},
+        {"hash 5000\n", bad_size(1, "5000", "hash", 16)},
+        {"hash 4096\n", bad_size(1, "4096", "hash", 16)},
+        {"hash abc\n", bad_size(1, "abc", "hash", 16)},
+        {"hash -3\n", bad_size(1, "-3", "hash", 16)},
+        {"hash 1.5\n", bad_size(1, "1.5", "hash", 16)},
+        {"hash 64\nhash 1.5\n", "Table hash size 64 Mb.\n" + bad_size(2, "1.5", "hash", 64)},
+        {"ecache 8MB\n", bad_size(1, "8MB", "ecache", 2)},
+        {"ecache 8 MB\n", bad_size(1, "8 MB", "ecache", 2)},
+        {"hash 64  \t\r\n", "Table hash size 64 Mb.\n"},
+        {"hash\n", "quillet.ini line 1: hash has no value; hash 16 Mb stays in effect\n"},
+        {"hash 99999999999999999999\n", bad_size(1, "99999999999999999999", "hash", 16)},
+        {"ecache 0\r\n", bad_size(1, "0", "ecache", 2)},
+        {"ecache x\nhash 2\n", bad_size(1, "x", "ecache", 2) + "Table hash size 2 Mb.\n"},
+        // Text values are the rest of the line, blanks inside kept.
+        {"path /opt/my egbb \n",
+         "quillet.ini line 1: path \"/opt/my egbb\" has no trailing separator; using \"/opt/my "
+         "egbb/\"\n"},
+        {"bookwhite C:\\Program Files\\Quillet\\white.book\npath C:\\Program Files\\egbb\\\n", ""},
+        // A byte-order mark before the first line is no part of it; later it is.
+        {"\xEF\xBB\xBFhash 64\n", "Table hash size 64 Mb.\n"},
+        {"\xEF\xBB\xBF# settings\nhash 8\n", "Table hash size 8 Mb.\n"},
+        {"hash 8\n\xEF\xBB\xBFhash 4\n",
+         "Table hash size 8 Mb.\nquillet.ini line 2: unknown key \"\xEF\xBB\xBFhash\" ignored (the "
+         "keys are bookwhite, bookblack, hash, ecache and path)\n"},
+        // A text key without a value.
+        {"bookwhite\n", "quillet.ini line 1: bookwhite has no value; it is empty now\n"},
+        {"bookblack  \t\r\n", "quillet.ini line 1: bookblack has no value; it is empty now\n"},
+        {"# bitbases\npath\n", "quillet.ini line 2: path has no value; it is empty now\n"},
         // Only the first 255 characters of a line are a setting; the rest never acts as a key.
         {"bookwhite " + long_text + "hash 8\n", ""},
         {"#" + std::string(254, 'c') + "ecache 8\nhash 32\n", "Table hash size 32 Mb.\n"},
@@ -151,12 +178,16 @@ TEST(ConfigFile, APathWithoutItsTrailingSeparatorGetsOneAndANote) {
     };
     const Case cases[] = {
         {"path /opt/egbb\n", "/opt/egbb/",
-         "quillet.ini line 1: path /opt/egbb has no trailing separator; using /opt/egbb/\n"},
+         "quillet.ini line 1: path \"/opt/egbb\" has no trailing separator; using "
+         "\"/opt/egbb/\"\n"},
         {"# bitbases\npath egbb\r\n", "egbb/",
-         "quillet.ini line 2: path egbb has no trailing separator; using egbb/\n"},
+         "quillet.ini line 2: path \"egbb\" has no trailing separator; using \"egbb/\"\n"},
         {"path /opt/egbb/\n", "/opt/egbb/", ""},
         {"path C:\\egbb\\\n", "C:\\egbb\\", ""},
-        {"path\n", "", ""},
+        {"path C:\\Program Files\\Quillet\\egbb\\ \n", "C:\\Program Files\\Quillet\\egbb\\", ""},
+        {"path /home/a user/egbb\n", "/home/a user/egbb/",
+         "quillet.ini line 1: path \"/home/a user/egbb\" has no trailing separator; using "
+         "\"/home/a user/egbb/\"\n"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(read_config_in(c.ini.c_str()), FOUND + c.printed) << c.ini;
@@ -200,7 +231,7 @@ TEST(ConfigFile, SetsEntryCountsFromTheLastValidSizeOfEachKey) {
     }
 }
 
-TEST(ConfigFile, ReadsTextSettingsAsSingleBoundedWords) {
+TEST(ConfigFile, ReadsTextSettingsAsTheRestOfTheLineWithoutOuterBlanks) {
     const std::string long_name(245, 'x');
     struct Case {
         std::string ini;
@@ -209,7 +240,13 @@ TEST(ConfigFile, ReadsTextSettingsAsSingleBoundedWords) {
         std::string path;
     };
     const Case cases[] = {
-        {"bookwhite w.bk\nbookblack b.bk extra\npath /data/egbb/\n", "w.bk", "b.bk", "/data/egbb/"},
+        {"bookwhite w.bk\nbookblack b.bk extra\npath /data/egbb/\n", "w.bk", "b.bk extra",
+         "/data/egbb/"},
+        {"bookwhite \t my white book.bk \t\r\nbookblack C:\\Program Files\\b.bk\npath  /a b/  \n",
+         "my white book.bk", "C:\\Program Files\\b.bk", "/a b/"},
+        {"bookwhite first.bk\nbookwhite\n", "", "", ""},
+        // A carriage return inside a line ends the value.
+        {"bookwhite w.bk\rbookblack b.bk\npath p/\r\n", "w.bk", "", "p/"},
         {"bookwhite first.bk\nbookwhite second.bk\n", "second.bk", "", ""},
         {"bookwhite\nbookblack   \npath\n", "", "", ""},
         {"bookwhite w.bk\r\n", "w.bk", "", ""},
@@ -223,6 +260,36 @@ TEST(ConfigFile, ReadsTextSettingsAsSingleBoundedWords) {
         EXPECT_EQ(book_black_name, c.black) << c.ini.substr(0, 40);
         EXPECT_EQ(bitbase_path, c.path) << c.ini.substr(0, 40);
     }
+}
+
+TEST(ConfigFile, AFileThatCannotBeReadSaysWhyBesideTheLinesOfAMissingOne) {
+    const std::string defaults = "Quillet play without own opening book.\n"
+                                 "Table hash size 16 Mb.\n"
+                                 "Eval cache size 2 Mb.\n";
+    // A directory of that name.
+    const std::string dir = make_temp_dir();
+    ASSERT_TRUE(make_dir(dir + "/quillet.ini"));
+    SessionResult result = run_session("", dir);
+    const std::string head =
+        BANNER + "Ini file quillet.ini no found.\nquillet.ini cannot be read: ";
+    ASSERT_EQ(result.output.substr(0, head.size()), head) << result.output;
+    EXPECT_NE(result.output.find("; the defaults are in effect\n" + defaults + PROMPT),
+              std::string::npos)
+        << result.output;
+#ifndef _WIN32
+    EXPECT_NE(result.output.find("cannot be read: Is a directory;"), std::string::npos);
+    // A file without read permission (which does not hold for root).
+    if (geteuid() != 0) {
+        const std::string locked = dir_with_ini("hash 64\n");
+        ASSERT_EQ(chmod((locked + "/quillet.ini").c_str(), 0), 0);
+        result = run_session("", locked);
+        EXPECT_EQ(result.output, BANNER +
+                                     "Ini file quillet.ini no found.\nquillet.ini cannot be "
+                                     "read: Permission denied; the defaults are in effect\n" +
+                                     defaults + PROMPT);
+    }
+#endif
+    EXPECT_EQ(result.exit_status, 0);
 }
 
 TEST(ConfigFile, MissingFileLeavesTheTextSettingsEmpty) {

@@ -3,10 +3,12 @@
 // the book moves "bk" lists. Driven through the built executable.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "build_config.h"
 #include "engine_process.h"
 #include "startup_text.h"
 
@@ -39,34 +41,56 @@ TEST(EngineOptions, AnnouncedBetweenTheFeatureLineAndDoneWithTheSettingsOfQuille
     struct Case {
         std::string ini;
         std::string options;
+        std::string book_notes; // after the bitbase report: the books named but unreadable
     };
+    const std::string missing = "\" cannot be read: No such file or directory\n";
+#ifdef _WIN32
+    const std::string quote_reason = "\" cannot be read: Invalid argument\n"; // no " in names
+#else
+    const std::string quote_reason = missing;
+#endif
     const Case cases[] = {
         {"hash 32\necache 4\nbookwhite w.bk\nbookblack b.bk\npath /opt/egbb\n",
          "feature option=\"Hash -spin 32 1 4095\"\n"
          "feature option=\"Eval cache -spin 4 1 4095\"\n"
          "feature option=\"White book -file w.bk\"\n"
          "feature option=\"Black book -file b.bk\"\n"
-         "feature option=\"Bitbase directory -path /opt/egbb/\"\n"},
+         "feature option=\"Bitbase directory -path /opt/egbb/\"\n",
+         "# Book for White \"w.bk" + missing + "# Book for Black \"b.bk" + missing},
         // A name holding a double quote would end the feature's text: it is shown empty.
-        {"bookwhite a\"b.bk\n", "feature option=\"Hash -spin 16 1 4095\"\n"
-                                "feature option=\"Eval cache -spin 2 1 4095\"\n"
-                                "feature option=\"White book -file \"\n"
-                                "feature option=\"Black book -file \"\n"
-                                "feature option=\"Bitbase directory -path \"\n"},
+        {"bookwhite a\"b.bk\n",
+         "feature option=\"Hash -spin 16 1 4095\"\n"
+         "feature option=\"Eval cache -spin 2 1 4095\"\n"
+         "feature option=\"White book -file \"\n"
+         "feature option=\"Black book -file \"\n"
+         "feature option=\"Bitbase directory -path \"\n",
+         "# Book for White \"a\"b.bk" + quote_reason},
+        // A name with blanks, of a book that is there.
+        {"bookwhite  white book.bk \nbookblack absent.bk\n",
+         "feature option=\"Hash -spin 16 1 4095\"\n"
+         "feature option=\"Eval cache -spin 2 1 4095\"\n"
+         "feature option=\"White book -file white book.bk\"\n"
+         "feature option=\"Black book -file absent.bk\"\n"
+         "feature option=\"Bitbase directory -path \"\n",
+         "# Book for Black \"absent.bk" + missing},
     };
     const std::string buttons = "feature option=\"Clear tables -button\"\n"
                                 "feature option=\"Reopen books -button\"\n"
                                 "feature option=\"Reload bitbases -button\"\n";
     for (const Case &c : cases) {
         SessionResult result =
-            run_session("xboard\nprotover 2\n", dir_with_files({{"quillet.ini", c.ini}}));
+            run_session("xboard\nprotover 2\n",
+                        dir_with_files({{"quillet.ini", c.ini}, {"white book.bk", "e2e4e7e5\n"}}));
         size_t at = result.output.find("feature done=0\n");
         ASSERT_NE(at, std::string::npos) << result.output;
         const std::string protocol = result.output.substr(at + 15);
         const std::string head = FEATURE_LINES + c.options + buttons + "# Bitbases: ";
         EXPECT_EQ(protocol.substr(0, head.size()), head) << c.ini;
-        EXPECT_EQ(protocol.substr(protocol.size() - 15), "feature done=1\n");
-        EXPECT_EQ(occurrences(protocol, "\n"), 2 + 8 + 1 + 1u) << protocol;
+        const std::string tail = c.book_notes + "feature done=1\n";
+        ASSERT_GE(protocol.size(), tail.size()) << protocol;
+        EXPECT_EQ(protocol.substr(protocol.size() - tail.size()), tail) << protocol;
+        EXPECT_EQ(occurrences(protocol, "\n"), 2 + 8 + 1 + occurrences(c.book_notes, "\n") + 1)
+            << protocol;
     }
 }
 
@@ -75,14 +99,22 @@ TEST(EngineOptions, EachOptionActsAsItsLineInQuilletIniWouldWithCommentLines) {
         std::string commands;
         std::string printed;
     };
+    const std::string missing = "\" cannot be read: No such file or directory\n";
     const Case cases[] = {
         {"option Hash=8\noption Eval cache=1\n",
          "# Table hash size 8 Mb.\n# Eval cache size 1 Mb.\n"},
         {"option Hash=0\noption Hash=abc\noption Hash = 4096\noption Eval cache=-1\n",
-         "# Ignored bad size for option Hash: 0 (expected 1 to 4095)\n"
-         "# Ignored bad size for option Hash: abc (expected 1 to 4095)\n"
-         "# Ignored bad size for option Hash: 4096 (expected 1 to 4095)\n"
-         "# Ignored bad size for option Eval cache: -1 (expected 1 to 4095)\n"},
+         "# option Hash: bad size \"0\" for hash ignored (expected whole megabytes, 1 to 4095); "
+         "hash 16 Mb stays in effect\n"
+         "# option Hash: bad size \"abc\" for hash ignored (expected whole megabytes, 1 to 4095); "
+         "hash 16 Mb stays in effect\n"
+         "# option Hash: bad size \"4096\" for hash ignored (expected whole megabytes, 1 to "
+         "4095); hash 16 Mb stays in effect\n"
+         "# option Eval cache: bad size \"-1\" for ecache ignored (expected whole megabytes, 1 to "
+         "4095); ecache 2 Mb stays in effect\n"},
+        {"option Hash=8\noption Hash=1.5\n",
+         "# Table hash size 8 Mb.\n# option Hash: bad size \"1.5\" for hash ignored (expected "
+         "whole megabytes, 1 to 4095); hash 8 Mb stays in effect\n"},
         // Names are exact.
         {"option hash=8\noption Nope\noption Hash8\noption =3\n",
          "# Unknown option: hash\n# Unknown option: Nope\n# Unknown option: Hash8\n"
@@ -91,10 +123,16 @@ TEST(EngineOptions, EachOptionActsAsItsLineInQuilletIniWouldWithCommentLines) {
         // Book names take effect when the book is opened next, or at once with the button.
         {"option White book=w.book\noption Black book=b.book\nnew\n"
          "option Reopen books\nblack\noption Reopen books\n",
-         "Book: b.book\nOpening book no found.\nBook: b.book\nOpening book no found.\n"
-         "Book: w.book\nOpening book no found.\n"},
+         "Book: b.book\nOpening book no found.\n# Book for Black \"b.book" + missing +
+             "Book: b.book\nOpening book no found.\n# Book for Black \"b.book" + missing +
+             "Book: w.book\nOpening book no found.\n# Book for White \"w.book" + missing},
+        // Values with blanks inside are taken whole, the blanks around them are not.
+        {"option Black book=  my book.bk \nnew\noption Bitbase directory= /no where/ \n",
+         "Book: my book.bk\nOpening book no found.\n# Book for Black \"my book.bk" + missing +
+             "# Bitbases: no egbbdll.dll in /no where/; nothing loaded\n"},
         {"option Bitbase directory=/nowhere\noption Reload bitbases\n",
-         "# option Bitbase directory: path /nowhere has no trailing separator; using /nowhere/\n"
+         "# option Bitbase directory: path \"/nowhere\" has no trailing separator; using "
+         "\"/nowhere/\"\n"
          "# Bitbases: no egbbdll.dll in /nowhere/; nothing loaded\n"
          "# Bitbases: no egbbdll.dll in /nowhere/; nothing loaded\n"},
     };
@@ -129,6 +167,21 @@ TEST(EngineOptions, ResizedTablesServeTheNextSearch) {
     EXPECT_EQ(engine.finish(), 0);
 }
 
+TEST(EngineOptions, ABitbaseDirectoryWithBlanksInQuilletIniLoadsItsLibrary) {
+    const std::string dir = make_temp_dir();
+    const std::string bitbases = dir + "/my bitbases/";
+    ASSERT_TRUE(make_dir(bitbases));
+    std::error_code error;
+    std::filesystem::copy_file(std::string(FAKE_EGBB_DIR) + "egbbdll.dll", bitbases + "egbbdll.dll",
+                               error);
+    ASSERT_FALSE(error) << error.message();
+    write_file(dir + "/quillet.ini", "path  " + bitbases + " \n");
+    SessionResult result = run_session("xboard\nprotover 2\nquit\n", dir);
+    EXPECT_NE(result.output.find("# Bitbases: 1 table loaded from " + bitbases + "\n"),
+              std::string::npos)
+        << result.output;
+}
+
 TEST(EngineOptions, TheBitbaseDirectoryLoadsTheLibraryAtOnceAndTheButtonReloadsIt) {
     std::string directory = FAKE_EGBB_DIR;
     directory.pop_back(); // without its trailing separator
@@ -144,8 +197,8 @@ TEST(EngineOptions, TheBitbaseDirectoryLoadsTheLibraryAtOnceAndTheButtonReloadsI
     clear_environment("FAKE_EGBB_LOG");
     ASSERT_TRUE(moved) << engine.output();
     const std::string loaded = "# Bitbases: 1 table loaded from " + directory + "/\n";
-    EXPECT_NE(engine.output().find("# option Bitbase directory: path " + directory +
-                                   " has no trailing separator; using " + directory + "/\n" +
+    EXPECT_NE(engine.output().find("# option Bitbase directory: path \"" + directory +
+                                   "\" has no trailing separator; using \"" + directory + "/\"\n" +
                                    loaded + loaded),
               std::string::npos)
         << engine.output();

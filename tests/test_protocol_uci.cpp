@@ -105,10 +105,13 @@ const UciCase SESSIONS[] = {
      "setoption name Hash value 0\nsetoption name Hash value lots\nsetoption name Hash\n"
      "setoption name OwnBook value maybe\nsetoption name Big Red Button\nsetoption Hash 8\n"
      "setoption\nisready\n",
-     "info string Ignored bad size for option Hash: 0 (expected 1 to 4095)\n"
-     "info string Ignored bad size for option Hash: lots (expected 1 to 4095)\n"
-     "info string Ignored bad size for option Hash:  (expected 1 to 4095)\n"
-     "info string Ignored bad value for option OwnBook: maybe (expected true or false)\n"
+     "info string option Hash: bad size \"0\" for hash ignored (expected whole megabytes, 1 to "
+     "4095); hash 16 Mb stays in effect\n"
+     "info string option Hash: bad size \"lots\" for hash ignored (expected whole megabytes, 1 "
+     "to 4095); hash 16 Mb stays in effect\n"
+     "info string option Hash: hash has no value; hash 16 Mb stays in effect\n"
+     "info string option OwnBook: bad value \"maybe\" ignored (expected true or false); "
+     "OwnBook stays on\n"
      "info string Unknown option: Big Red Button (the options are Hash, Eval cache, White book, "
      "Black book, Bitbase directory, Clear Hash, Reopen books, Reload bitbases, Ponder, "
      "OwnBook)\n"
@@ -188,6 +191,19 @@ TEST(UciProtocol, BookMoveIsNamedWithItsBookAndPlayedAtOnce) {
     EXPECT_EQ(output, "info string Book: black.book\ninfo string Book move: c7c5\n"
                       "info string Book move c7c5 from black.book\nbestmove c7c5\n"
                       "info string OwnBook off.\nbestmove e7e6\n");
+}
+
+TEST(UciProtocol, SetoptionTakesAValueWithBlanksWhole) {
+    std::string dir = empty_dir();
+    write_file(dir + "/my black book.txt", "e2e4e7e5\n");
+    std::string output = uci_output("setoption name black BOOK value " + dir +
+                                        "/my black book.txt \nposition startpos moves e2e4\n"
+                                        "go depth 1\n",
+                                    dir);
+    EXPECT_EQ(output, "info string Book: " + dir +
+                          "/my black book.txt\ninfo string Book move: e7e5\n" +
+                          "info string Book move e7e5 from " + dir + "/my black book.txt\n" +
+                          "bestmove e7e5\n");
 }
 
 // ---- Searches in an engine that stays running ----

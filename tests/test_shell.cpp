@@ -116,10 +116,19 @@ TEST(Shell, BeforeNewTheEngineIsInTheStateNewGives) {
 
 // ---- The command line ----
 
+// The start command --help gives: the places configured for the installation.
+#ifdef _WIN32
+const std::string HELP_START_COMMAND = "-fcp quillet.exe -fd";
+#else
+const std::string HELP_START_COMMAND = std::string("xboard -fcp ") + QUILLET_INSTALL_BIN_DIR +
+                                       "/quillet -fd " + QUILLET_INSTALL_DATA_DIR + "\n";
+#endif
+
 TEST(CommandLine, VersionAndHelpAnswerAndEndWithoutStartingTheEngine) {
     const std::string dir = make_temp_dir();
     ToolRun version = run_tool(QUILLET_EXE, {"--version"}, dir, "quit\n");
-    EXPECT_EQ(version.out, "Quillet v2.73\n");
+    EXPECT_EQ(version.out.rfind(std::string(ENGINE_ID) + "\nCopyright (C) ", 0), 0u) << version.out;
+    EXPECT_NE(version.out.find("GNU GPL version 3 or later"), std::string::npos) << version.out;
     EXPECT_EQ(version.err, "");
     EXPECT_EQ(version.status, 0);
 
@@ -129,17 +138,26 @@ TEST(CommandLine, VersionAndHelpAnswerAndEndWithoutStartingTheEngine) {
         EXPECT_EQ(help.err, "") << help_word;
         EXPECT_EQ(help.out.find(BANNER), std::string::npos) << "the engine does not start";
         EXPECT_EQ(help.out.find("Ini file"), std::string::npos) << "no configuration is read";
-        const char *expected[] = {
-            "Quillet v2.73",   "xboard",
-            "WinBoard",        "xboard -fcp /usr/local/bin/quillet -fd /usr/local/share/quillet",
-            "quillet.ini",     "bookwhite FILE",
-            "bookblack FILE",  "hash MB",
-            "ecache MB",       "path DIR/",
-            "quillet-perft",   "quillet-eval",
-            "quillet-bench",   "quillet-book",
-            "quillet-egbbgen", "--version",
+        const std::string expected[] = {
+            ENGINE_ID,
+            "xboard",
+            "WinBoard",
+            HELP_START_COMMAND,
+            "quillet.ini",
+            "bookwhite FILE",
+            "bookblack FILE",
+            "hash MB",
+            "ecache MB",
+            "path DIR/",
+            "quillet-perft",
+            "quillet-eval",
+            "quillet-bench",
+            "quillet-book",
+            "quillet-egbbgen",
+            "--version",
+            "GNU General Public License version 3 or later",
         };
-        for (const char *text : expected)
+        for (const std::string &text : expected)
             EXPECT_NE(help.out.find(text), std::string::npos) << help_word << ": " << text;
     }
 }
@@ -179,7 +197,7 @@ TEST(CommandLine, WithoutArgumentsTheEngineStartsAsBefore) {
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.status, 0);
     }
-    EXPECT_EQ(run_tool(QUILLET_EXE, {"", "--version"}, dir, "").out, "Quillet v2.73\n");
+    EXPECT_EQ(run_tool(QUILLET_EXE, {"", "--version"}, dir, "").out.rfind(ENGINE_ID, 0), 0u);
 }
 
 // ---- "help" at the prompt ----

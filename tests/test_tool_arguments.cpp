@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "build_config.h"
 #include "engine_process.h"
 
 namespace {
@@ -67,6 +68,18 @@ TEST(ToolArguments, HelpPrintsTheUsageOnStandardOutputAndCreatesNothing) {
     }
 }
 
+TEST(ToolArguments, VersionNamesTheToolTheEngineVersionAndTheLicence) {
+    for (const auto &tool : tools()) {
+        const std::string dir = make_temp_dir();
+        ToolRun result = run_tool(tool.second, {"--version"}, dir);
+        EXPECT_EQ(result.status, 0) << tool.first;
+        EXPECT_EQ(result.err, "") << tool.first;
+        EXPECT_EQ(first_line(result.out), tool.first + " (Quillet v" QUILLET_VERSION ")");
+        EXPECT_NE(result.out.find("GNU GPL version 3 or later"), std::string::npos) << result.out;
+        EXPECT_EQ(entries_of(dir), std::vector<std::string>()) << tool.first;
+    }
+}
+
 TEST(ToolArguments, ABadArgumentIsNamedWithWhatWasExpectedThenTheUsage) {
     struct Case {
         std::string tool;
@@ -81,7 +94,7 @@ TEST(ToolArguments, ABadArgumentIsNamedWithWhatWasExpectedThenTheUsage) {
         {"quillet-perft", {"2", "8/8/8 w - -"}, "\"8/8/8 w - -\""},
         {"quillet-eval", {}, "0 arguments"},
         {"quillet-eval", {"--help", "x"}, "2 arguments"},
-        {"quillet-eval", {"8/8/8 w"}, "8/8/8 w"},
+        {"quillet-eval", {"8/8/8 w"}, "\"8/8/8 w\""},
         {"quillet-bench", {"x"}, "\"x\""},
         {"quillet-bench", {"0"}, "\"0\""},
         {"quillet-bench", {"6x"}, "\"6x\""},
@@ -98,8 +111,9 @@ TEST(ToolArguments, ABadArgumentIsNamedWithWhatWasExpectedThenTheUsage) {
         {"quillet-egbbgen", {"-j", "many", "tables"}, "-j \"many\""},
         {"quillet-egbbgen", {"-j"}, "-j"},
         {"quillet-egbbgen", {"--threads", "tables"}, "\"--threads\""},
-        {"quillet-egbbgen", {"tables", "kxk"}, "no ending kxk"},
-        {"quillet-egbbgen", {"tables", "krkq"}, "no ending krkq"},
+        {"quillet-egbbgen", {"tables", "kxk"}, "no ending \"kxk\""},
+        {"quillet-egbbgen", {"tables", "krkq"}, "no ending \"krkq\""},
+        {"quillet-egbbgen", {"tables", "KRKQ"}, "no ending \"KRKQ\""},
     };
     for (const Case &c : cases) {
         const std::string path = tool_path(c.tool);
@@ -119,3 +133,19 @@ TEST(ToolArguments, ABadArgumentIsNamedWithWhatWasExpectedThenTheUsage) {
         EXPECT_EQ(entries_of(dir), std::vector<std::string>()) << "nothing is created";
     }
 }
+
+#ifdef QUILLET_EGBBGEN_EXE
+TEST(ToolArguments, TheGeneratorTakesEndingsInAnyCaseAndSaysWhyItCannotWrite) {
+    const std::string dir = make_temp_dir();
+    ToolRun upper = run_tool(QUILLET_EGBBGEN_EXE, {"-j", "0", "tables", "KQK"}, dir);
+    EXPECT_EQ(upper.status, 0) << upper.err;
+    EXPECT_EQ(entries_of(dir + "/tables"), std::vector<std::string>({"kqk.egb"}));
+
+    // A directory below a plain file cannot be made.
+    ToolRun blocked = run_tool(QUILLET_EGBBGEN_EXE, {"tables/kqk.egb/more", "kqk"}, dir);
+    EXPECT_EQ(blocked.status, 1);
+    EXPECT_EQ(blocked.out, "");
+    EXPECT_EQ(blocked.err.rfind("quillet-egbbgen: cannot create \"tables/kqk.egb/more/\": ", 0), 0u)
+        << blocked.err;
+}
+#endif

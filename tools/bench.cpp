@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "build_config.h"
 #include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "resources/resources.h"
@@ -72,6 +73,8 @@ static int parse_depth(const char *text) {
 
 int main(int argc, char **argv) {
     int depth = DEFAULT_BENCH_DEPTH;
+    if (answer_version(argc, argv, "quillet-bench"))
+        return 0;
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         print_usage(stdout);
         return 0;
@@ -106,7 +109,7 @@ int main(int argc, char **argv) {
     for (const char *fen : bench_positions) {
         index += 1;
         if (!set_up_position_record(fen)) {
-            std::fprintf(stderr, "bench: position %d rejected: %s\n", index, fen);
+            std::fprintf(stderr, "quillet-bench: position %d rejected: \"%s\"\n", index, fen);
             return 1;
         }
         max_depth = MAX_PLY;

@@ -15,6 +15,7 @@
 // is 1. --help prints the usage on standard output; a bad argument gets a line naming it and
 // what was expected, then the usage, on standard error and exit status 2.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "build_config.h"
 #include "resources/resources.h"
 #include "tools/pgn.h"
 
@@ -118,7 +120,7 @@ static void print_usage(FILE *out) {
                  "  --spaced          a blank between the moves (a list for other tools; the\n"
                  "                    engine reads its book with the moves run together)\n"
                  "  -o FILE           write the book to FILE (default: standard output)\n"
-                 "  --help            this text\n",
+                 "  --help            this text; --version: the version and the licence\n",
                  DEFAULT_HALF_MOVES);
 }
 
@@ -196,7 +198,7 @@ static int parse_options(int argc, char **argv, Options &options) {
             return OPTIONS_HELP;
         } else if (arg.size() > 1 && arg[0] == '-') {
             std::fprintf(stderr,
-                         "quillet-book: unknown option %s: expected one of the options below\n",
+                         "quillet-book: unknown option \"%s\": expected one of the options below\n",
                          arg.c_str());
             return OPTIONS_BAD;
         } else {
@@ -305,6 +307,8 @@ static std::vector<std::string> thin_lines(const std::vector<std::string> &lines
 }
 
 int main(int argc, char **argv) {
+    if (answer_version(argc, argv, "quillet-book"))
+        return 0;
     Options options;
     int parsed = parse_options(argc, argv, options);
     if (parsed == OPTIONS_HELP) {
@@ -323,7 +327,8 @@ int main(int argc, char **argv) {
     for (const std::string &file : options.inputs) {
         std::string text;
         if (!read_file(file, text)) {
-            std::fprintf(stderr, "quillet-book: cannot read %s\n", file.c_str());
+            std::fprintf(stderr, "quillet-book: cannot read \"%s\": %s\n", file.c_str(),
+                         std::strerror(errno));
             status = 1;
             continue;
         }
@@ -336,13 +341,15 @@ int main(int argc, char **argv) {
     std::vector<std::string> kept = thin_lines(lines, options);
     FILE *out = options.output.empty() ? stdout : std::fopen(options.output.c_str(), "w");
     if (!out) {
-        std::fprintf(stderr, "quillet-book: cannot write %s\n", options.output.c_str());
+        std::fprintf(stderr, "quillet-book: cannot write \"%s\": %s\n", options.output.c_str(),
+                     std::strerror(errno));
         return 1;
     }
     for (const std::string &line : kept)
         std::fprintf(out, "%s\n", line.c_str());
     if (out != stdout && std::fclose(out) != 0) {
-        std::fprintf(stderr, "quillet-book: cannot write %s\n", options.output.c_str());
+        std::fprintf(stderr, "quillet-book: cannot write \"%s\": %s\n", options.output.c_str(),
+                     std::strerror(errno));
         return 1;
     }
     std::fprintf(stderr,

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "build_config.h"
 #include "eval/eval.h"
 #include "search/search.h"
 
@@ -15,6 +16,8 @@ static const char USAGE[] = "usage: quillet-eval \"FEN\"\n"
                             "  centipawns from the side to move's view.\n";
 
 int main(int argc, char **argv) {
+    if (answer_version(argc, argv, "quillet-eval"))
+        return 0;
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::printf("%s", USAGE);
         return 0;
@@ -27,7 +30,7 @@ int main(int argc, char **argv) {
     init_keys();
     if (!load_fen_record(argv[1])) {
         std::fprintf(stderr,
-                     "quillet-eval: not a valid FEN: %s: expected a position such as "
+                     "quillet-eval: not a valid FEN \"%s\": expected a position such as "
                      "\"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\"\n%s",
                      argv[1], USAGE);
         return 2;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "build_config.h"
 
 static uint64_t perft(int depth) {
     MoveList moves;
@@ -48,6 +49,8 @@ static int bad_argument(const char *problem, const char *argument) {
 }
 
 int main(int argc, char **argv) {
+    if (answer_version(argc, argv, "quillet-perft"))
+        return 0;
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::printf("%s", USAGE);
         return 0;

@@ -99,8 +99,8 @@ def main():
         sent + re.escape("option Hash=8") + "$",
         sent + re.escape("option Bitbase directory=" + bitbases) + "$",
         first + re.escape("# Table hash size 8 Mb.") + "$",
-        first + re.escape("# option Bitbase directory: path %s has no trailing separator; "
-                          "using %s/" % (bitbases, bitbases)) + "$",
+        first + re.escape('# option Bitbase directory: path "%s" has no trailing separator; '
+                          'using "%s/"' % (bitbases, bitbases)) + "$",
         first + re.escape("# Bitbases: 1 table loaded from %s/" % bitbases) + "$",
         first + r"move [a-h][1-8][a-h][1-8]",
     ]
