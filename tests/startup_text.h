@@ -14,5 +14,6 @@ inline const std::string BANNER = "Quillet v" QUILLET_VERSION ", web: https://qu
 inline const std::string PROMPT = "quillet> ";
 // The feature lines that open the answer to "protover", before the option features.
 inline const std::string FEATURE_LINES =
-    "feature sigint=0 sigterm=0 setboard=1 draw=0 colors=0 myname=\"Quillet v" QUILLET_VERSION "\"\n"
+    "feature sigint=0 sigterm=0 setboard=1 draw=0 colors=0 myname=\"Quillet v" QUILLET_VERSION
+    "\"\n"
     "feature analyze=1 ping=1\n";

@@ -353,7 +353,8 @@ TEST_F(BitbaseGames, RootScoresCountThePliesFromTheRoot) {
     };
     for (const auto &c : cases) {
         EngineProcess engine(library_dir_);
-        engine.send(std::string("xboard\nprotover 2\npost\nforce\nsetboard ") + c.fen + "\nsd 9\ngo");
+        engine.send(std::string("xboard\nprotover 2\npost\nforce\nsetboard ") + c.fen +
+                    "\nsd 9\ngo");
         ASSERT_TRUE(engine.wait_for("move ", MOVE_TIMEOUT_MS)) << engine.output();
         engine.send("force\nping 1");
         ASSERT_TRUE(engine.wait_for("pong 1\n", MOVE_TIMEOUT_MS)) << engine.output();

@@ -14,7 +14,6 @@
 
 namespace {
 
-
 // What the engine printed after "feature done=1" (or after "feature done=0" when the session
 // has no "protover"), for a session that starts with "xboard" and goes on with commands.
 std::string reply(const std::string &commands, const std::string &dir) {

@@ -174,7 +174,8 @@ TEST(EngineMoves, AHopelessSideStillMoves) {
     };
     for (const auto &c : cases) {
         EngineProcess engine(make_temp_dir());
-        engine.send(std::string("xboard\npost\nforce\nsetboard ") + c.fen + "\n" + c.limit + "\ngo");
+        engine.send(std::string("xboard\npost\nforce\nsetboard ") + c.fen + "\n" + c.limit +
+                    "\ngo");
         std::string first = wait_move(engine, 0);
         ASSERT_FALSE(first.empty()) << c.fen << "\n" << engine.output();
         ASSERT_TRUE(set_game(c.fen, {first})) << c.fen << " " << first;

@@ -59,8 +59,7 @@ TEST(Shell, XboardHandsTheRestOfTheInputToTheCommandLoop) {
     // The ignored word brings the prompt once more; the prompt's line ends before the command
     // loop's first line, which a front end must read as a line of its own.
     SessionResult result = run_session("foo xboard\nquit\nquit\n", make_temp_dir());
-    EXPECT_EQ(result.output.rfind(BANNER + NO_INI + PROMPT + PROMPT + "\nfeature done=0\n", 0),
-              0u)
+    EXPECT_EQ(result.output.rfind(BANNER + NO_INI + PROMPT + PROMPT + "\nfeature done=0\n", 0), 0u)
         << result.output;
     EXPECT_EQ(occurrences(result.output, PROMPT), 2u) << "no prompt after the command loop";
     EXPECT_EQ(result.exit_status, 0);
@@ -190,8 +189,7 @@ TEST(CommandLine, AnUnknownArgumentGetsOneLineAndStatusTwo) {
 TEST(CommandLine, WithoutArgumentsTheEngineStartsAsBefore) {
     // Empty arguments count as none: a front end may start the engine with one.
     const std::string dir = make_temp_dir();
-    for (const std::vector<std::string> &arguments :
-         {std::vector<std::string>{}, {""}, {"", ""}}) {
+    for (const std::vector<std::string> &arguments : {std::vector<std::string>{}, {""}, {"", ""}}) {
         ToolRun result = run_tool(QUILLET_EXE, arguments, dir, "quit\n");
         EXPECT_EQ(result.out, BANNER + NO_INI + PROMPT) << arguments.size();
         EXPECT_EQ(result.err, "");
@@ -215,8 +213,7 @@ TEST(Shell, HelpListsTheTwoWordsAndPointsToTheHelpOption) {
     // Only the exact word: the others stay unanswered, and help leaves the shell running.
     result = run_session("Help HELP --help help? ? help xboard\nquit\n", dir);
     EXPECT_EQ(
-        result.output.rfind(BANNER + NO_INI + prompts(6) + help + PROMPT + "\nfeature done=0\n",
-                            0),
+        result.output.rfind(BANNER + NO_INI + prompts(6) + help + PROMPT + "\nfeature done=0\n", 0),
         0u)
         << result.output;
     EXPECT_EQ(result.exit_status, 0);
