@@ -63,9 +63,11 @@ void set_level(int moves, int increment_ms_value) {
     moves_to_go = moves_left_in_period();
 }
 
-void set_move_time(int seconds) {
+void set_move_time(int seconds) { set_move_time_ms(static_cast<int64_t>(seconds) * 1000); }
+
+void set_move_time_ms(int64_t milliseconds) {
     fixed_time_per_move = 1;
-    fixed_move_time_ms = clamp_to_int(static_cast<int64_t>(seconds) * 1000);
+    fixed_move_time_ms = clamp_to_int(milliseconds);
     move_time_ms = fixed_time_budget(fixed_move_time_ms);
     max_depth = MAX_PLY;
 }
@@ -79,8 +81,9 @@ int set_search_depth(int depth) {
     return 1;
 }
 
-void set_clock(int centiseconds) {
-    int64_t clock = static_cast<int64_t>(centiseconds) * 10;
+void set_clock(int centiseconds) { set_clock_ms(static_cast<int64_t>(centiseconds) * 10); }
+
+void set_clock_ms(int64_t clock) {
     if (fixed_time_per_move) {
         move_time_ms = fixed_time_budget(clock < fixed_move_time_ms ? clock : fixed_move_time_ms);
     } else if (moves_per_period == 0) {
@@ -107,6 +110,15 @@ void set_clock(int centiseconds) {
     }
 }
 
+void set_game_clock(int64_t clock_ms, int increment, int moves_left, int period_moves) {
+    fixed_time_per_move = 0;
+    increment_ms = increment;
+    moves_per_period = moves_left > 0 ? period_moves : 0;
+    level_moves = moves_per_period;
+    moves_to_go = moves_left;
+    set_clock_ms(clock_ms);
+}
+
 // The legal move of the position that the book text names, or no_move. The book text is a
 // proposal only: it is played only if a generated move matches it and make_move accepts it.
 static Move book_move_of(const char *text) {
@@ -127,33 +139,22 @@ static Move book_move_of(const char *text) {
     return m;
 }
 
+// 1 while choose_move asks the opening book; 0 after the UCI option OwnBook is turned off.
+int book_enabled = 1;
+// 1 when the latest choose_move gave a book move, 0 when it searched. Written by choose_move.
+int move_from_book;
+
 Move choose_move(int depth_limit) {
     search_ply = 0;
+    move_from_book = 0;
     open_pending_book();
-    const char *text = book_probe();
+    const char *text = book_enabled ? book_probe() : NO_BOOK_MOVE;
     if (std::strcmp(text, NO_BOOK_MOVE) != 0) {
         Move m = book_move_of(text);
         if (!is_no_move(m)) {
-            // In the form of a thinking line, so sent only where those are.
-            if (thinking_output)
-                std::printf("0 0 0 0 Book move\n");
+            move_from_book = 1;
             return m;
         }
     }
     return search_position(depth_limit);
-}
-
-void engine_turn() {
-    Move m = choose_move(max_depth);
-    // Without a move to play (mate or stalemate on the board, or a depth limit below 1) the
-    // engine sends nothing: the game-end check speaks instead, and the engine stops playing
-    // until a command gives it a side again, so it does not ask for a move over and over.
-    if (is_no_move(m) || !make_move(m)) {
-        announce_game_end();
-        engine_side = EMPTY;
-        return;
-    }
-    print_move(m.from, m.to, m.type);
-    announce_game_end();
-    engine_just_moved = 1;
 }

@@ -53,3 +53,30 @@ int set_up_position_record(const char *fen) {
     after_set_up();
     return 1;
 }
+
+int count_legal_moves() {
+    search_ply = 0;
+    MoveList list;
+    int count = generate_moves(side_to_move, list);
+    int legal = 0;
+    for (int i = 0; i < count; i++) {
+        if (make_move(list[i])) {
+            unmake_move();
+            legal++;
+        }
+    }
+    return legal;
+}
+
+int set_up_game(const char *fen) {
+    if (fen == nullptr) {
+        new_game();
+        from_start_position = 1;
+    } else {
+        if (!load_fen_record(fen))
+            return 0;
+        from_start_position = 0;
+    }
+    game_over = 0;
+    return 1;
+}

@@ -17,18 +17,14 @@ void print_move(int from, int to, int type) {
 static int is_file_letter(char c) { return c >= 'a' && c <= 'h'; }
 static int is_rank_digit(char c) { return c >= '0' && c <= '9'; }
 
-void parse_user_move(const char *word) {
+int play_move_text(const char *word) {
     // 1. syntax: letter, digit, letter, digit (tested in turn, so a short word stops at its end)
     if (!is_file_letter(word[0]) || !is_rank_digit(word[1]) || !is_file_letter(word[2]) ||
-        !is_rank_digit(word[3])) {
-        std::printf("Error (unknown command): %s\n", word);
-        return;
-    }
+        !is_rank_digit(word[3]))
+        return MOVE_TEXT_MALFORMED;
     // 2. squares; the rank digits 0 and 9 name no square, so nothing on the board is read
-    if (word[1] == '0' || word[1] == '9' || word[3] == '0' || word[3] == '9') {
-        std::printf("Illegal move: %s\n", word);
-        return;
-    }
+    if (word[1] == '0' || word[1] == '9' || word[3] == '0' || word[3] == '9')
+        return MOVE_TEXT_ILLEGAL;
     int from = square_of_text(word[0], word[1]);
     int to = square_of_text(word[2], word[3]);
     // 3. requested type: only a pawn reaching the last rank reads the fifth character
@@ -41,9 +37,17 @@ void parse_user_move(const char *word) {
         type = special;
     // 5.-6. the first generated move that matches and that make_move accepts is played
     if (play_matching_move(from, to, type))
-        return;
+        return MOVE_TEXT_PLAYED;
     // 7. nothing matched
-    std::printf("Illegal move: %s\n", word);
+    return MOVE_TEXT_ILLEGAL;
+}
+
+void parse_user_move(const char *word) {
+    int outcome = play_move_text(word);
+    if (outcome == MOVE_TEXT_MALFORMED)
+        std::printf("Error (unknown command): %s\n", word);
+    else if (outcome == MOVE_TEXT_ILLEGAL)
+        std::printf("Illegal move: %s\n", word);
 }
 
 int play_matching_move(int from, int to, int type) {

@@ -1,37 +1,37 @@
-// The engine's settings in the front end's Engine Settings dialog: the option features
-// announced after the feature line, and the "option NAME=VALUE" lines that change them. A
-// setting acts as the same line of quillet.ini does; the table sizes and the bitbase directory
-// take effect at once, and three buttons clear the tables, reopen the books and reload the
-// bitbase library.
+// The engine's settings that a front end may change, described once and offered by both
+// protocols: xboard's option features and "option NAME=VALUE" lines, UCI's option lines and
+// "setoption". A setting acts as the same line of quillet.ini does; the table sizes and the
+// bitbase directory take effect at once, and three buttons clear the tables, reopen the books
+// and reload the bitbase library.
 #include <cstdio>
 #include <cstring>
 
 #include "frontend/frontend.h"
 #include "resources/resources.h"
 
+const EngineOption ENGINE_OPTIONS[] = {
+    {"Hash", "Hash", OPTION_SIZE, "hash"},
+    {"Eval cache", "Eval cache", OPTION_SIZE, "ecache"},
+    {"White book", "White book", OPTION_BOOK, "bookwhite"},
+    {"Black book", "Black book", OPTION_BOOK, "bookblack"},
+    {"Bitbase directory", "Bitbase directory", OPTION_PATH, "path"},
+    {"Clear tables", "Clear Hash", OPTION_BUTTON, "clear"},
+    {"Reopen books", "Reopen books", OPTION_BUTTON, "books"},
+    {"Reload bitbases", "Reload bitbases", OPTION_BUTTON, "bitbases"},
+    // xboard has its own commands for these ("hard", "easy"; the book is always used).
+    {nullptr, "Ponder", OPTION_CHECK, "ponder"},
+    {nullptr, "OwnBook", OPTION_CHECK, "ownbook"},
+};
+const int ENGINE_OPTION_COUNT = static_cast<int>(sizeof ENGINE_OPTIONS / sizeof ENGINE_OPTIONS[0]);
+
 namespace {
-
-enum OptionKind { OPTION_SIZE, OPTION_BOOK, OPTION_PATH, OPTION_BUTTON };
-
-struct EngineOption {
-    const char *name; // as the dialog shows it and "option" names it
-    OptionKind kind;
-    const char *key; // the quillet.ini key it sets; null for a button
-};
-
-const EngineOption OPTIONS[] = {
-    {"Hash", OPTION_SIZE, "hash"},
-    {"Eval cache", OPTION_SIZE, "ecache"},
-    {"White book", OPTION_BOOK, "bookwhite"},
-    {"Black book", OPTION_BOOK, "bookblack"},
-    {"Bitbase directory", OPTION_PATH, "path"},
-    {"Clear tables", OPTION_BUTTON, nullptr},
-    {"Reopen books", OPTION_BUTTON, nullptr},
-    {"Reload bitbases", OPTION_BUTTON, nullptr},
-};
 
 // Room for "option " and an option name.
 constexpr int PLACE_SIZE = 64;
+
+// The value of the check "Ponder": a UCI front end sets it to tell the engine that it will send
+// "go ponder"; the engine ponders whenever it is asked to, so nothing else reads it.
+int ponder_option;
 
 // A text setting as the default of a feature: a value holding a double quote would end the
 // feature's text early, so it is shown as empty.
@@ -44,28 +44,90 @@ void reload_bitbases() {
     print_note("%s", bitbase_report());
 }
 
-void press_button(const char *name) {
-    if (std::strcmp(name, "Clear tables") == 0) {
+void press_button(const char *action) {
+    if (std::strcmp(action, "clear") == 0) {
         clear_tables();
         print_note("Tables cleared.");
-    } else if (std::strcmp(name, "Reopen books") == 0) {
+    } else if (std::strcmp(action, "books") == 0) {
         reopen_book();
     } else {
         reload_bitbases();
     }
 }
 
+int *check_of(const EngineOption &option) {
+    return std::strcmp(option.key, "ponder") == 0 ? &ponder_option : &book_enabled;
+}
+
+// A check's value: true or false, in any letter case, with nothing after it.
+int set_check(const EngineOption &option, const char *value, const char *place) {
+    char word[8];
+    const char *p = value;
+    read_command_word(p, word, sizeof word);
+    skip_blanks(p);
+    int on = same_text_any_case(word, "true");
+    if ((!on && !same_text_any_case(word, "false")) || !is_word_end(*p)) {
+        print_note("%s: bad value \"%s\" ignored (expected true or false); %s stays %s", place,
+                   value, option.uci_name, *check_of(option) ? "on" : "off");
+        return 0;
+    }
+    *check_of(option) = on;
+    print_note("%s %s.", option.uci_name, on ? "on" : "off");
+    return 1;
+}
+
 } // namespace
 
+const char *option_value_text(const EngineOption &option) {
+    static char number[16];
+    switch (option.kind) {
+    case OPTION_SIZE:
+        std::snprintf(number, sizeof number, "%d",
+                      std::strcmp(option.key, "hash") == 0 ? hash_size_mb() : eval_cache_size_mb());
+        return number;
+    case OPTION_BOOK:
+        return std::strcmp(option.key, "bookwhite") == 0 ? book_white_name : book_black_name;
+    case OPTION_PATH:
+        return bitbase_path;
+    case OPTION_CHECK:
+        return *check_of(option) ? "true" : "false";
+    case OPTION_BUTTON:
+        break;
+    }
+    return "";
+}
+
+int set_engine_option(const EngineOption &option, const char *value, const char *place) {
+    if (option.kind == OPTION_BUTTON) {
+        press_button(option.key);
+        return 1;
+    }
+    if (option.kind == OPTION_CHECK)
+        return set_check(option, value, place);
+    int taken = apply_setting(option.key, value, place);
+    if (taken && option.kind == OPTION_SIZE) {
+        allocate_tables();
+    } else if (taken && option.kind == OPTION_PATH) {
+        reload_bitbases();
+    }
+    return taken;
+}
+
 void print_option_features() {
-    std::printf("feature option=\"Hash -spin %d 1 4095\"\n", hash_size_mb());
-    std::printf("feature option=\"Eval cache -spin %d 1 4095\"\n", eval_cache_size_mb());
-    std::printf("feature option=\"White book -file %s\"\n", feature_text(book_white_name));
-    std::printf("feature option=\"Black book -file %s\"\n", feature_text(book_black_name));
-    std::printf("feature option=\"Bitbase directory -path %s\"\n", feature_text(bitbase_path));
-    for (const EngineOption &option : OPTIONS)
-        if (option.kind == OPTION_BUTTON)
-            std::printf("feature option=\"%s -button\"\n", option.name);
+    for (const EngineOption &option : ENGINE_OPTIONS) {
+        if (option.xboard_name == nullptr || option.kind == OPTION_BUTTON)
+            continue;
+        if (option.kind == OPTION_SIZE)
+            std::printf("feature option=\"%s -spin %s 1 4095\"\n", option.xboard_name,
+                        option_value_text(option));
+        else
+            std::printf("feature option=\"%s -%s %s\"\n", option.xboard_name,
+                        option.kind == OPTION_PATH ? "path" : "file",
+                        feature_text(option_value_text(option)));
+    }
+    for (const EngineOption &option : ENGINE_OPTIONS)
+        if (option.xboard_name != nullptr && option.kind == OPTION_BUTTON)
+            std::printf("feature option=\"%s -button\"\n", option.xboard_name);
 }
 
 // "option NAME=VALUE", or "option NAME" for a button. The name ends at the first "=" (blanks
@@ -83,21 +145,12 @@ int cmd_option(const char *, const char *args) {
     size_t name_length = std::strlen(name);
     while (name_length > 0 && (name[name_length - 1] == ' ' || name[name_length - 1] == '\t'))
         name[--name_length] = '\0';
-    for (const EngineOption &option : OPTIONS) {
-        if (std::strcmp(name, option.name) != 0)
+    for (const EngineOption &option : ENGINE_OPTIONS) {
+        if (option.xboard_name == nullptr || std::strcmp(name, option.xboard_name) != 0)
             continue;
-        if (option.kind == OPTION_BUTTON) {
-            press_button(option.name);
-            return 1;
-        }
         char place[PLACE_SIZE];
-        std::snprintf(place, sizeof place, "option %s", option.name);
-        int taken = apply_setting(option.key, value, place);
-        if (taken && option.kind == OPTION_SIZE) {
-            allocate_tables();
-        } else if (taken && option.kind == OPTION_PATH) {
-            reload_bitbases();
-        }
+        std::snprintf(place, sizeof place, "option %s", option.xboard_name);
+        set_engine_option(option, value, place);
         return 1;
     }
     print_note("Unknown option: %s", name);

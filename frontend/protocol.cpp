@@ -31,50 +31,6 @@ static constexpr int FEN_TEXT_SIZE = 4 * FEN_FIELD_SIZE;
 // Largest number of seconds whose milliseconds still fit in an int.
 static constexpr int64_t MAX_SECONDS = INT32_MAX / 1000 - 1;
 
-static bool is_blank(char c) { return c == ' ' || c == '\t'; }
-static bool is_word_end(char c) {
-    return c == '\0' || c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-static bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-static void skip_blanks(const char *&p) {
-    while (is_blank(*p))
-        p++;
-}
-
-// Reads a run of decimal digits into value; false when there is none or it passes limit.
-static bool read_digits(const char *&p, int64_t limit, int64_t *value) {
-    if (!is_digit(*p))
-        return false;
-    int64_t v = 0;
-    while (is_digit(*p)) {
-        v = v * 10 + (*p - '0');
-        if (v > limit)
-            return false;
-        p++;
-    }
-    *value = v;
-    return true;
-}
-
-// Reads an integer written as a word of its own (an optional sign, then digits) that lies in
-// [low, high]. Gives false for anything else, leaving value untouched.
-static bool read_integer(const char *&p, int64_t low, int64_t high, int *value) {
-    skip_blanks(p);
-    bool negative = *p == '-';
-    if (*p == '-' || *p == '+')
-        p++;
-    int64_t v = 0;
-    if (!read_digits(p, INT32_MAX + static_cast<int64_t>(1), &v) || !is_word_end(*p))
-        return false;
-    if (negative)
-        v = -v;
-    if (v < low || v > high)
-        return false;
-    *value = static_cast<int>(v);
-    return true;
-}
-
 // The base time of "level": minutes, or minutes:seconds as the front end also writes it. It
 // is checked for its form only; the budget comes from the "time" commands.
 static bool read_base_time(const char *&p) {
@@ -127,6 +83,31 @@ static int length_without_line_end(const char *text) {
 
 static void report_bad_argument(const char *line) {
     std::printf("Error (bad argument): %.*s\n", length_without_line_end(line), line);
+}
+
+// choose_move, with the line that announces a book move in the form of a thinking line.
+static Move choose_engine_move(int depth_limit) {
+    Move m = choose_move(depth_limit);
+    // In the form of a thinking line, so sent only where those are.
+    if (move_from_book && thinking_output)
+        std::printf("0 0 0 0 Book move\n");
+    return m;
+}
+
+// The engine's turn: its move is played and sent, and the game-end check follows.
+static void engine_turn() {
+    Move m = choose_engine_move(max_depth);
+    // Without a move to play (mate or stalemate on the board, or a depth limit below 1) the
+    // engine sends nothing: the game-end check speaks instead, and the engine stops playing
+    // until a command gives it a side again, so it does not ask for a move over and over.
+    if (is_no_move(m) || !make_move(m)) {
+        announce_game_end();
+        engine_side = EMPTY;
+        return;
+    }
+    print_move(m.from, m.to, m.type);
+    announce_game_end();
+    engine_just_moved = 1;
 }
 
 // ---- The commands. Each gets the whole line and the text after the command word; it gives
@@ -336,20 +317,6 @@ static int cmd_analyze(const char *, const char *) {
     return 1;
 }
 
-static int count_legal_moves() {
-    search_ply = 0;
-    MoveList list;
-    int count = generate_moves(side_to_move, list);
-    int legal = 0;
-    for (int i = 0; i < count; i++) {
-        if (make_move(list[i])) {
-            unmake_move();
-            legal++;
-        }
-    }
-    return legal;
-}
-
 // The analysis search of the current position. The move obtained is dropped. It searches
 // without a depth or time limit and shows its thinking lines whether or not "post" came, since
 // that is what an analysis is for; the game's limits and "post" setting are put back
@@ -364,7 +331,7 @@ static void run_analysis() {
     analysis_root_moves = count_legal_moves();
     search_stopped = 0;
     waiting_input_handler = take_status_requests;
-    choose_move(MAX_PLY);
+    choose_engine_move(MAX_PLY);
     waiting_input_handler = nullptr;
     analysis_interrupted = search_stopped;
     analysis_restart = 0;

@@ -24,8 +24,9 @@ static void print_banner() {
 
 // The shell's answer to "help". The shell knows no other word, so the rest is in --help.
 static void print_shell_help() {
-    std::printf("Quillet understands two words here:\n");
+    std::printf("Quillet understands three words here:\n");
     std::printf("  xboard  start the xboard protocol (a front end such as xboard sends it)\n");
+    std::printf("  uci     start the UCI protocol (a UCI front end sends it)\n");
     std::printf("  quit    leave\n");
     std::printf("Run quillet --help for how to use it under xboard or WinBoard.\n");
 }
@@ -52,6 +53,14 @@ int run_engine() {
         if (std::strcmp(word, "help") == 0) {
             print_shell_help();
             continue;
+        }
+        if (std::strcmp(word, "uci") == 0) {
+            // The prompt's line ends here: every protocol line starts a line of its own.
+            std::printf("\n");
+            uci_loop();
+            free_tables();
+            close_book();
+            return 0;
         }
         if (std::strcmp(word, "xboard") == 0) {
             // The prompt's line ends here: every protocol line starts a line of its own.
@@ -83,9 +92,11 @@ static void print_help() {
         "\n"
         "  " HELP_START_COMMAND "\n"
         "\n"
-        "(-fd: Quillet reads quillet.ini and its books from its working directory). Started by\n"
-        "hand it shows the prompt \"quillet> \"; the word xboard starts the protocol, quit ends\n"
-        "it.\n"
+        "(-fd: Quillet reads quillet.ini and its books from its working directory). UCI front\n"
+        "ends (Cute Chess, Arena, Scid, ...) start it the same way, with no arguments, the\n"
+        "protocol UCI and that working directory. Started by hand it shows the prompt\n"
+        "\"quillet> \"; the word xboard starts the xboard protocol, uci the UCI protocol, quit\n"
+        "ends it.\n"
         "\n"
         "quillet.ini, optional, one setting per line (# starts a comment):\n"
         "  bookwhite FILE  opening book used when the engine plays White\n"

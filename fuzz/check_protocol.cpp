@@ -1,6 +1,8 @@
-// The command loop under arbitrary input. The input is cut into lines; each line in turn is
-// the whole of standard input (a memory file) for one run of command_loop, which acts on it,
-// takes any turn it gives the engine and returns at the end of input. Between lines the
+// The command loops under arbitrary input. For the xboard loop the input is cut into lines;
+// each line in turn is the whole of standard input (a memory file) for one run of
+// command_loop, which acts on it, takes any turn it gives the engine and returns at the end of
+// input. Between lines the position must be sound. The UCI loop gets the whole input at once,
+// so that its searches meet the lines that follow "go" in their input check; afterwards the
 // position must be sound.
 //
 // Every search ends at its first input poll, 1024 nodes in, since a memory file always reads
@@ -128,4 +130,27 @@ std::string check_protocol_input(const uint8_t *data, size_t size) {
         start = end;
     }
     return "";
+}
+
+// Table blocks of at most a few megabytes: a "setoption name Hash" with a large size gets the
+// largest halved size below that instead of gigabytes.
+static void *small_table_block(size_t bytes) {
+    constexpr size_t MOST_BYTES = size_t{4} << 20;
+    return bytes <= MOST_BYTES ? std::malloc(bytes) : nullptr;
+}
+
+std::string check_uci_input(const uint8_t *data, size_t size) {
+    prepare_protocol();
+    QuietOutput quiet;
+    InputFromMemory input;
+    reset_engine();
+    book_enabled = 1;
+    void *(*allocator)(size_t) = table_allocator;
+    table_allocator = small_table_block;
+    set_input(reinterpret_cast<const char *>(data), size);
+    uci_loop();
+    table_allocator = allocator;
+    notes_as_info = 0;
+    thinking_line_printer = nullptr;
+    return position_fault();
 }

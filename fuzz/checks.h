@@ -12,6 +12,9 @@
 // The command loop, fed the bytes as its standard input one line at a time; after every line
 // the position must be consistent and playable.
 std::string check_protocol_input(const uint8_t *data, size_t size);
+// The UCI command loop, fed the bytes as its standard input all at once; afterwards the
+// position must be consistent and playable.
+std::string check_uci_input(const uint8_t *data, size_t size);
 // A FEN record (or the joined text the protocol hands to the setup): every move made and taken
 // back, the evaluation and a short search.
 std::string check_fen_input(const uint8_t *data, size_t size);

@@ -22,8 +22,9 @@ struct Target {
 };
 
 const Target TARGETS[] = {
-    {"protocol", check_protocol_input}, {"fen", check_fen_input}, {"config", check_config_input},
-    {"book", check_book_input},         {"pgn", check_pgn_input}, {"bitbase", check_bitbase_input},
+    {"protocol", check_protocol_input}, {"uci", check_uci_input},   {"fen", check_fen_input},
+    {"config", check_config_input},     {"book", check_book_input}, {"pgn", check_pgn_input},
+    {"bitbase", check_bitbase_input},
 };
 
 // Test names and failure messages name the target.

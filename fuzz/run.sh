@@ -4,7 +4,7 @@
 # directory (or OUT), never into fuzz/corpus. Exit status 1 when any target found a fault; its
 # log and the input that caused it are named.
 #
-#   fuzz/run.sh BUILD_DIR SECONDS [TARGET...]      (targets: protocol fen config book pgn bitbase)
+#   fuzz/run.sh BUILD_DIR SECONDS [TARGET...]      (targets: protocol uci fen config book pgn bitbase)
 set -u
 cd "$(dirname "$0")/.."
 if [ $# -lt 2 ]; then
@@ -14,7 +14,7 @@ fi
 build=$1
 seconds=$2
 shift 2
-targets=${*:-protocol fen config book pgn bitbase}
+targets=${*:-protocol uci fen config book pgn bitbase}
 out=${OUT:-$(mktemp -d "${TMPDIR:-/tmp}/quillet-fuzz-XXXXXX")}
 jobs=${JOBS:-2}
 status=0

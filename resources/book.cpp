@@ -51,11 +51,11 @@ static void note_unreadable_book(const char *colour, const char *name, int reaso
 
 void open_book() {
     const char *name = engine_side == WHITE ? book_white_name : book_black_name;
-    std::printf("Book: %s\n", name);
+    print_report("Book: %s", name);
     book_file = open_text_file(name);
     if (book_file == nullptr) {
         int reason = errno;
-        std::printf("Opening book no found.\n");
+        print_report("Opening book no found.");
         if (name[0] != '\0')
             note_unreadable_book(engine_side == WHITE ? "White" : "Black", name, reason);
     }
@@ -147,7 +147,7 @@ const char *book_probe() {
     int choice = pick_index(book_draw(), count);
     std::memcpy(book_move, candidate_text + choice * BOOK_MOVE_LENGTH, BOOK_MOVE_LENGTH);
     book_move[BOOK_MOVE_LENGTH] = '\0';
-    std::printf("Book move: %s\n", book_move);
+    print_report("Book move: %s", book_move);
     return book_move;
 }
 

@@ -64,14 +64,30 @@ static int eval_cache_mb = DEFAULT_ECACHE_MB;
 // The keys of the file, in the order a line's first word is compared with them.
 static const char *const CONFIG_KEYS[] = {"bookwhite", "bookblack", "hash", "ecache", "path"};
 
+// 0 at start-up; 1 once the UCI protocol runs, whose front ends show the engine's own lines
+// only as "info string" lines. Written by the UCI command loop.
+int notes_as_info;
+
+// One line: the prefix, then the formatted text.
+__attribute__((format(printf, 2, 0))) static void print_line(const char *prefix, const char *format,
+                                                             va_list arguments) {
+    std::printf("%s", prefix);
+    std::vprintf(format, arguments);
+    std::printf("\n");
+}
+
 void print_note(const char *format, ...) {
-    if (notes_as_comments)
-        std::printf("# ");
     va_list arguments;
     va_start(arguments, format);
-    std::vprintf(format, arguments);
+    print_line(notes_as_info ? "info string " : notes_as_comments ? "# " : "", format, arguments);
     va_end(arguments);
-    std::printf("\n");
+}
+
+void print_report(const char *format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    print_line(notes_as_info ? "info string " : "", format, arguments);
+    va_end(arguments);
 }
 
 int hash_size_mb() { return hash_mb; }

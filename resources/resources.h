@@ -42,8 +42,14 @@ void set_table_sizes_mb(int hash_mb, int eval_cache_mb);
 // open_book.
 int apply_setting(const char *key, const char *value, const char *place);
 extern int notes_as_comments;
-// One informational line, a comment line when notes_as_comments is 1.
+// 1 under the UCI protocol, where every line of the engine's own is an "info string" line.
+extern int notes_as_info;
+// One informational line, a comment line when notes_as_comments is 1, an info string when
+// notes_as_info is 1.
 void print_note(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// One line of the engine's own that the xboard protocol shows as it is ("Book: ..."): an info
+// string when notes_as_info is 1.
+void print_report(const char *format, ...) __attribute__((format(printf, 1, 2)));
 extern void *(*table_allocator)(size_t bytes);
 
 // A table's slot for a key: key % entries, computed without a division. With

@@ -154,6 +154,9 @@ int full_width_node(int family, int alpha, int beta, int depth, int allow_null) 
     // 10. generate; the line bonus now, the hash bonus at the first selection step
     MoveList moves;
     int count = generate_moves(side_to_move, moves);
+    // the root's moves held to those "go searchmoves" allows
+    if (search_ply == 0 && allowed_root_move_count > 0)
+        count = filter_root_moves(moves, count);
     if (on_pv)
         boost_pv_move(moves, count);
 

@@ -32,6 +32,9 @@ int search_checks_enabled = 1;
 // sets it to take_status_requests, which answers status requests without a stop; null
 // otherwise.
 int (*waiting_input_handler)();
+// Nodes after which the game search stops (tested with the clock, every 1024 nodes); 0 for no
+// limit. Written by the UCI protocol's "go nodes" and cleared after its search.
+int64_t search_node_limit;
 
 // ---- Clock ----
 
@@ -68,7 +71,8 @@ int search_stop_test() {
         return 0;
     int input_stops =
         input_available() && (waiting_input_handler == nullptr || waiting_input_handler());
-    if (input_stops || elapsed_ms_since(search_start_ms) >= move_time_ms) {
+    if (input_stops || elapsed_ms_since(search_start_ms) >= move_time_ms ||
+        (search_node_limit > 0 && node_count >= search_node_limit)) {
         search_stopped = 1;
         return 1;
     }

@@ -15,6 +15,37 @@ int max_depth;
 // Written by the deepening loop at the start of every iteration; read by the status report of
 // the analysis mode.
 int search_depth;
+// Moves of the mate after whose proof the deepening stops; 0 for none. Written by the UCI
+// protocol's "go mate" and cleared after its search.
+int search_mate_limit;
+// The root moves of "go searchmoves" (allowed_root_move_count of them; 0: every move), as the
+// generator writes them (squares and type). Written by the UCI protocol, cleared after its
+// search.
+Move allowed_root_moves[MAX_MOVES];
+int allowed_root_move_count;
+
+int filter_root_moves(Move *moves, int count) {
+    int kept = 0;
+    for (int i = 0; i < count; i++) {
+        for (int j = 0; j < allowed_root_move_count; j++) {
+            if (moves[i].from == allowed_root_moves[j].from &&
+                moves[i].to == allowed_root_moves[j].to &&
+                moves[i].type == allowed_root_moves[j].type) {
+                moves[kept++] = moves[i];
+                break;
+            }
+        }
+    }
+    return kept;
+}
+
+// Whether an iteration's exact score v proves a mate for the side to move within
+// search_mate_limit moves: a mate at ply p scores MATE - p, and a mate in n moves lies at ply
+// 2n - 1.
+static bool mate_limit_reached(int v) {
+    return search_mate_limit > 0 && v > MATE_THRESHOLD &&
+           MATE - v <= 2 * static_cast<int64_t>(search_mate_limit) - 1;
+}
 
 Move deepen(int family, int depth_limit) {
     // 3. nothing to search
@@ -56,6 +87,8 @@ Move deepen(int family, int depth_limit) {
             depth += 1;
             fail_low = 0;
             fail_high = 0;
+            if (mate_limit_reached(v))
+                return result;
         }
         // 5.8 depth limit passed
         if (depth > depth_limit)
@@ -74,6 +107,8 @@ static Move fallback_root_move() {
     Move hash_move = hash_probe(0, MATE).hash_move;
     MoveList moves;
     int count = generate_moves(side_to_move, moves);
+    if (allowed_root_move_count > 0)
+        count = filter_root_moves(moves, count);
     for (int i = 0; i < count; i++) {
         pick_move_with_hash(moves, i, count, hash_move);
         if (make_move(moves[i])) {

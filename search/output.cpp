@@ -38,6 +38,9 @@ void update_pv(Move move) {
 // 1 when the thinking lines are printed. The tools and the tests print them; the xboard
 // protocol turns them off until "post" and after "nopost", and on for its analysis.
 int thinking_output = 1;
+// The printer of a protocol with thinking lines of its own form (the UCI info lines); null for
+// the form below. Written by the UCI protocol at its start.
+void (*thinking_line_printer)(int depth, int score, int elapsed_ms, const Move *line, int length);
 
 void print_thinking(int depth, int score) {
     if (!thinking_output)
@@ -48,10 +51,15 @@ void print_thinking(int depth, int score) {
     if (length > MAX_PLY)
         length = MAX_PLY;
     int elapsed_ms = elapsed_ms_since(search_start_ms);
-    std::printf("%d %d %d %" PRId64, depth, score, elapsed_ms / 10, node_count);
     // A row copied from below after a hash cutoff may hold moves of some other line: the line
     // printed ends before the first move that cannot be played in its place.
     int playable = playable_moves(pv_table[0], length);
+    if (thinking_line_printer != nullptr) {
+        thinking_line_printer(depth, score, elapsed_ms, pv_table[0], playable);
+        std::fflush(stdout);
+        return;
+    }
+    std::printf("%d %d %d %" PRId64, depth, score, elapsed_ms / 10, node_count);
     for (int j = 0; j < playable; j++) {
         const Move &m = pv_table[0][j];
         char text[MOVE_TEXT_SIZE];

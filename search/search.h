@@ -74,6 +74,11 @@ extern int thinking_output;
 void update_pv(Move move);
 // The thinking line of the root's new best move at depth, when thinking_output is on.
 void print_thinking(int depth, int score);
+// Set by a protocol that shows the thinking lines in a form of its own: it gets the depth, the
+// score, the milliseconds since search_start_ms and the playable start of the root's line;
+// null for the form of print_thinking.
+extern void (*thinking_line_printer)(int depth, int score, int elapsed_ms, const Move *line,
+                                     int length);
 // Empties the table; the line it will hold belongs to the current position.
 void clear_pv_table();
 // How many moves at the start of line (at most count) can be played one after another from the
@@ -92,6 +97,9 @@ extern int ponder_stopped;
 extern int64_t node_count;
 extern int search_checks_enabled;
 extern int (*waiting_input_handler)();
+// The game search stops at the first stop test that finds node_count at or past this; 0 for no
+// limit. Set only by the UCI protocol's "go nodes".
+extern int64_t search_node_limit;
 int clock_ms();
 // Milliseconds from the clock_ms() reading start_ms until now, correct across a wrap of the
 // clock.
@@ -125,6 +133,15 @@ void discard_input();
 // The game search of the engine's turn: fresh tables and clock, then deepening to depth_limit.
 Move search_position(int depth_limit);
 extern int search_depth;
+// The deepening stops after an iteration whose score proves a mate in at most this many moves
+// for the side to move; 0 for no such stop. Set only by the UCI protocol's "go mate".
+extern int search_mate_limit;
+// The root moves the search may play, when allowed_root_move_count is above 0 (UCI's "go
+// searchmoves"); every move otherwise.
+extern Move allowed_root_moves[MAX_MOVES];
+extern int allowed_root_move_count;
+// Keeps the moves that allowed_root_moves allows, in their order; gives the new count.
+int filter_root_moves(Move *moves, int count);
 
 // ---- Shared by the game and the ponder search families ----
 // The two families run the same nodes, which recurse into themselves with the family passed

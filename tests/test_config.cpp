@@ -429,7 +429,10 @@ TEST(Tables, ATableThatCannotBeAllocatedGetsTheLargestHalvedSizeThatCan) {
 #else
     if (ADDRESS_SANITIZER)
         GTEST_SKIP() << "the address sanitizer needs more address space than the limit allows";
-    constexpr long LIMIT_MB = 512;
+    // The limit holds the process's whole address space: the program, its libraries and its
+    // stack take megabytes of it, so it lies well above the halving that fits (500 MB), which
+    // must leave room for the other table whatever the size of the program.
+    constexpr long LIMIT_MB = 640;
     struct Case {
         const char *ini;
         std::string size_line;

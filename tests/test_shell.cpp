@@ -200,10 +200,11 @@ TEST(CommandLine, WithoutArgumentsTheEngineStartsAsBefore) {
 
 // ---- "help" at the prompt ----
 
-TEST(Shell, HelpListsTheTwoWordsAndPointsToTheHelpOption) {
-    const std::string help = "Quillet understands two words here:\n"
+TEST(Shell, HelpListsTheWordsAndPointsToTheHelpOption) {
+    const std::string help = "Quillet understands three words here:\n"
                              "  xboard  start the xboard protocol (a front end such as xboard "
                              "sends it)\n"
+                             "  uci     start the UCI protocol (a UCI front end sends it)\n"
                              "  quit    leave\n"
                              "Run quillet --help for how to use it under xboard or WinBoard.\n";
     const std::string dir = make_temp_dir();

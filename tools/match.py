@@ -11,7 +11,8 @@ ended, the engine's time forfeits, illegal moves and crashes, and an Elo differe
         --opponent fairymax -n 10 --tc 0:10 --inc 0.1
 
 Quillet is always xboard's first engine; -matchGames alternates the colours, so it plays
-White in the odd games and Black in the even ones. The module is also imported by the
+White in the odd games and Black in the even ones. With --uci Quillet speaks UCI behind
+Debian's polyglot (package polyglot), the adapter through which xboard runs UCI engines. The module is also imported by the
 xboard game test, which runs several matches at once and checks the same findings.
 """
 
@@ -55,6 +56,18 @@ def find_program(name):
     return shutil.which(name, path=os.pathsep.join(search))
 
 
+def polyglot_command(engine, engine_dir=None, log_path=None):
+    """The command under which xboard runs Quillet in UCI mode: polyglot, given the engine's
+    command and its working directory (polyglot starts the engine there), logging the UCI
+    traffic to log_path when given."""
+    words = [find_program("polyglot") or "polyglot", "-noini", "-ec", engine]
+    if engine_dir:
+        words += ["-ed", engine_dir]
+    if log_path:
+        words += ["-log", "true", "-lf", log_path]
+    return " ".join(shlex.quote(word) for word in words)
+
+
 def missing_tools(engine_programs=()):
     """Names of the programs a match needs and this machine lacks."""
     needed = ["xboard", "xvfb-run", "Xvfb", "xauth"] + list(engine_programs)
@@ -69,7 +82,8 @@ class MatchPlan:
 
     def __init__(self, engine, opponent, games=2, tc="0:10", inc=None, mps=None, st=None,
                  engine_dir=None, opponent_dir=None, positions=None, ponder=False,
-                 draw_moves=0, pause_ms=1000, label="match", depth=None, loss_threshold=0):
+                 draw_moves=0, pause_ms=1000, label="match", depth=None, loss_threshold=0,
+                 uci=False):
         self.engine = engine  # command line of Quillet, xboard's first engine
         self.opponent = opponent  # command line of the other engine
         self.games = games
@@ -88,10 +102,19 @@ class MatchPlan:
         # xboard adjudicates a loss once both engines agree for 6 plies that one side's score
         # is below minus this many centipawns; 0 never
         self.loss_threshold = loss_threshold
+        self.uci = uci  # Quillet in UCI mode behind polyglot
+
+    def first_engine(self, debug_path):
+        """xboard's command for Quillet: the engine itself, or polyglot in front of it (whose
+        UCI traffic goes to a log beside xboard's debug file)."""
+        if not self.uci:
+            return self.engine
+        return polyglot_command(self.engine, self.engine_dir,
+                                os.path.splitext(debug_path)[0] + ".polyglot.log")
 
     def xboard_arguments(self, pgn_path, debug_path):
         args = ["-noGUI", "-matchGames", str(self.games),
-                "-fcp", self.engine, "-scp", self.opponent,
+                "-fcp", self.first_engine(debug_path), "-scp", self.opponent,
                 "-saveGameFile", pgn_path,
                 "-debugMode", "true", "-nameOfDebugFile", debug_path,
                 "-popupExitMessage", "false", "-popupMoveErrors", "false",
@@ -370,7 +393,8 @@ def engine_move_times(lines, slot="first"):
     return times
 
 
-THINKING_LINE = re.compile(r"^(\d+) -?\d+ (\d+) (\d+)(\s+\S.*)?$")
+# polyglot writes a positive score with its sign.
+THINKING_LINE = re.compile(r"^(\d+) [-+]?\d+ (\d+) (\d+)(\s+\S.*)?$")
 STATUS_LINE = re.compile(r"^stat01: (\d+) (\d+) (\d+) \d+ \d+")
 
 
@@ -581,15 +605,18 @@ def run_matches(plans, out_dir, timeout, jobs=1, verbose=True):
 # ---- Analysis under xboard ----
 
 
-def run_analysis(engine, fen, seconds, out_dir, engine_dir=None, label="analysis"):
+def run_analysis(engine, fen, seconds, out_dir, engine_dir=None, label="analysis", uci=False):
     """Lets xboard analyse the position with the engine for about that many seconds (its
-    Analysis mode: "analyze", then a status request "." every 2 seconds) and stops it.
+    Analysis mode: "analyze", then a status request "." every 2 seconds) and stops it; with
+    uci the engine speaks UCI behind polyglot.
 
     Returns an AnalysisReport of the engine's lines. DISPLAY must name a running X server."""
     os.makedirs(out_dir, exist_ok=True)
     fen_path = os.path.join(out_dir, label + ".fen")
     debug_path = os.path.join(out_dir, label + ".debug")
     log_path = os.path.join(out_dir, label + ".log")
+    if uci:
+        engine = polyglot_command(engine, engine_dir, os.path.join(out_dir, label + ".polyglot.log"))
     with open(fen_path, "w") as f:
         f.write(fen.strip() + "\n")
     if os.path.exists(debug_path):
@@ -621,7 +648,9 @@ def run_analysis(engine, fen, seconds, out_dir, engine_dir=None, label="analysis
     report = AnalysisReport(text)
     if crashed:
         report.failures.append("xboard ended during the analysis")
-    report.check(seconds)
+    # Behind polyglot the status lines are polyglot's: it answers them from the engine's last
+    # info line, whose time is that of the latest new best move.
+    report.check(seconds, status_clock=not uci)
     return report
 
 
@@ -646,10 +675,10 @@ class AnalysisReport:
         self.problems = engine_traffic_problems(lines)
         self.failures = []
 
-    def check(self, seconds):
+    def check(self, seconds, status_clock=True):
         """Fails the analysis unless it ran on for the time: a status line for every request,
-        depth, time and nodes that never fall back, and times that keep up with xboard's
-        clock (at least 90% of it, in the last status line)."""
+        depth, time and nodes that never fall back, and (with status_clock) times that keep up
+        with xboard's clock (at least 90% of it, in the last status line)."""
         if self.started is None:
             self.failures.append("xboard sent no analyze")
             return
@@ -665,7 +694,7 @@ class AnalysisReport:
                     self.failures.append("%s fell from %d to %d at xboard's %d ms"
                                          % (field, before[field], after[field], after["stamp"]))
                     break
-        if self.status:
+        if self.status and status_clock:
             last = self.status[-1]
             wall = last["stamp"] - self.started
             if last["centiseconds"] * 10 < 0.9 * wall:
@@ -712,6 +741,8 @@ def main():
     parser.add_argument("--pause", type=int, default=1000, help="ms between games (1000)")
     parser.add_argument("-v", "--verbose", action="store_true",
                         help="list every game and the engine's error lines")
+    parser.add_argument("--uci", action="store_true",
+                        help="Quillet speaks UCI, behind polyglot (package polyglot)")
     parser.add_argument("--analyse", metavar="FEN",
                         help="instead of a match, let xboard analyse this position with Quillet")
     parser.add_argument("--seconds", type=float, default=20.0,
@@ -724,7 +755,7 @@ def main():
 
     engine_program = shlex.split(args.engine)[0]
     opponent_program = shlex.split(args.opponent)[0]
-    lacking = missing_tools([engine_program, opponent_program])
+    lacking = missing_tools([engine_program, opponent_program] + (["polyglot"] if args.uci else []))
     if lacking:
         print("match.py: not found: %s" % ", ".join(lacking), file=sys.stderr)
         return 2
@@ -744,7 +775,8 @@ def main():
                                    if args.opponent_dir else None),
                      positions=os.path.abspath(args.positions) if args.positions else None,
                      ponder=args.ponder, draw_moves=args.draw_moves, pause_ms=args.pause,
-                     label="match", depth=args.depth, loss_threshold=args.loss_threshold)
+                     label="match", depth=args.depth, loss_threshold=args.loss_threshold,
+                     uci=args.uci)
     timeout = args.timeout or args.games * (estimated_game_seconds(plan) + args.pause / 1000.0
                                             + 15.0) + 60.0
     report = run_matches([plan], out_dir, timeout, jobs=1, verbose=False)
@@ -761,7 +793,7 @@ def main():
 
 def analyse_main(args):
     engine_program = shlex.split(args.engine)[0]
-    lacking = missing_tools([engine_program])
+    lacking = missing_tools([engine_program] + (["polyglot"] if args.uci else []))
     if lacking:
         print("match.py: not found: %s" % ", ".join(lacking), file=sys.stderr)
         return 2
@@ -772,7 +804,8 @@ def analyse_main(args):
     words[0] = find_program(words[0])
     report = run_analysis(" ".join(shlex.quote(word) for word in words), args.analyse,
                           args.seconds, out_dir,
-                          engine_dir=os.path.abspath(args.engine_dir) if args.engine_dir else None)
+                          engine_dir=os.path.abspath(args.engine_dir) if args.engine_dir else None,
+                          uci=args.uci)
     if args.verbose:
         for line in report.lines:
             print("%7.3f s  %s depth %d  %.2f s  %d nodes"

@@ -29,7 +29,9 @@ claim; this script reads the games and the engine traffic of each match and prin
 Exit status 0 when no fault of Quillet's was seen, 1 otherwise, 2 for a usage error.
 
 Opponents are any xboard engines (--opponent CMD); UCI engines run through polyglot
-(--uci-opponent CMD, package polyglot). Everything lands in --out: per match its PGN, xboard's
+(--uci-opponent CMD, package polyglot). --protocols xboard,uci lets Quillet itself speak UCI
+behind polyglot in every other lane, so that a soak covers both of its protocols; polyglot
+shows the UCI lines in SAN, so the replay of thinking lines is left to the xboard lanes. Everything lands in --out: per match its PGN, xboard's
 debug file and its log.
 """
 
@@ -256,6 +258,8 @@ def main():
                         "(repeatable)")
     parser.add_argument("--uci-opponent", action="append", default=[],
                         help="a UCI engine, run through polyglot (repeatable)")
+    parser.add_argument("--protocols", default="xboard",
+                        help="Quillet's protocols, taken in turn: xboard, uci or both (xboard)")
     parser.add_argument("--flows", default=",".join(FLOWS),
                         help="comma-separated flows (default: %s)" % ",".join(FLOWS))
     parser.add_argument("--games", type=int, default=1000, help="games to play (1000)")
@@ -268,7 +272,9 @@ def main():
     args = parser.parse_args()
 
     flows = [name for name in args.flows.split(",") if name]
+    protocols = [name for name in args.protocols.split(",") if name]
     unknown = [name for name in flows if name not in FLOWS]
+    unknown += [name for name in protocols if name not in ("xboard", "uci")]
     opponents = [(command, False) for command in args.opponent]
     opponents += [(command, True) for command in args.uci_opponent]
     if unknown or not opponents or args.chunk < 2 or args.chunk % 2:
@@ -276,7 +282,7 @@ def main():
                      "no opponent given" if not opponents else "--chunk must be even")
     pvcheck = os.path.join(os.path.dirname(os.path.abspath(args.engine)), "quillet-pvcheck")
     programs = [args.engine, pvcheck] + [shlex.split(c)[0] for c, _ in opponents]
-    if args.uci_opponent:
+    if args.uci_opponent or "uci" in protocols:
         programs.append("polyglot")
     lacking = match.missing_tools(programs)
     if lacking:
@@ -297,7 +303,8 @@ def main():
         return " ".join(shlex.quote(word) for word in words)
 
     engine = absolute_command(args.engine)
-    combos = [(flow, command, uci) for flow in flows for command, uci in opponents]
+    combos = [(flow, command, uci, protocol) for flow in flows for command, uci in opponents
+              for protocol in protocols]
     tallies = {}
     faults = []
     started_at = time.monotonic()
@@ -311,10 +318,11 @@ def main():
 
     def start_next():
         nonlocal scheduled, index
-        flow, command, uci = combos[index % len(combos)]
+        flow, command, uci, protocol = combos[index % len(combos)]
         games = min(args.chunk, args.games - scheduled)
         games += games % 2
-        label = "%04d-%s-%s" % (index, flow, opponent_name(command))
+        label = "%04d-%s-%s%s" % (index, flow, opponent_name(command),
+                                  "-uci" if protocol == "uci" else "")
         match_dir = os.path.join(out, label)
         os.makedirs(match_dir, exist_ok=True)
         settings = dict(FLOWS[flow])
@@ -322,8 +330,8 @@ def main():
             settings["positions"] = chunk_positions(match_dir, index, games // 2)
         plan = SoakPlan(engine=engine, opponent=absolute_command(command), games=games,
                         engine_dir=engine_dir, opponent_dir=match_dir, uci_opponent=uci,
-                        label=label, pause_ms=500, **settings)
-        plan.flow = flow
+                        label=label, pause_ms=500, uci=protocol == "uci", **settings)
+        plan.flow = flow + ("-uci" if protocol == "uci" else "")
         plan.opponent_name = opponent_name(command)
         process, pgn, debug, _ = match.start_match(plan, match_dir)
         bound = games * game_bound(plan) + 60.0
@@ -350,6 +358,8 @@ def main():
             tally.report.add_match(plan, pgn_text, debug_text, killed)
             faults.extend(tally.report.failures[before:])
             lines, clocks = read_traffic(match.split_debug_by_game(debug_text))
+            if plan.uci:
+                lines = []
             for line, verdict in zip(lines, replay_lines(pvcheck, lines)):
                 tally.lines += 1
                 tally.final_lines += line.final
@@ -382,14 +392,14 @@ def main():
 
 def print_summary(tallies, faults, verbose, seconds):
     total = match.MatchReport()
-    print("\n%-10s %-7s %6s %16s %7s %8s %9s %10s" % ("opponent", "flow", "games", "Quillet",
-                                                       "score", "lines", "illegal", "low clock"))
+    print("\n%-10s %-10s %6s %16s %7s %8s %9s %10s" % ("opponent", "flow", "games", "Quillet",
+                                                        "score", "lines", "illegal", "low clock"))
     for (name, flow), tally in sorted(tallies.items()):
         r = tally.report
         games = r.wins + r.draws + r.losses
         score = 100.0 * (r.wins + 0.5 * r.draws) / games if games else 0.0
         clock = "%.2f s" % (tally.lowest_clock / 100.0) if tally.lowest_clock is not None else "-"
-        print("%-10s %-7s %6d %16s %6.1f%% %8d %4d/%-4d %10s"
+        print("%-10s %-10s %6d %16s %6.1f%% %8d %4d/%-4d %10s"
               % (name, flow, games, "+%d =%d -%d" % (r.wins, r.draws, r.losses), score,
                  tally.lines, tally.illegal_lines, tally.illegal_final_lines, clock))
         total.wins += r.wins

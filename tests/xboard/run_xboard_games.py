@@ -19,12 +19,17 @@ And an analysis of a set-up position in xboard's Analysis mode, about 20 s long,
 status requests every 2 s: depth, time and nodes only grow, and the time keeps up with the
 clock.
 
+With --uci Quillet speaks UCI behind Debian's polyglot, the adapter xboard users run UCI
+engines with, and a shorter set is played: one game at 10 s + 0.1 s per move, one with
+pondering on, one from a set-up position, and the analysis.
+
 xboard judges every move and claim. The test fails on anything that is Quillet's fault: a
 time forfeit, an illegal move, a false result claim, a crash, a move out of turn, a move of
 the front end that Quillet refused, a game without a proper result, or a hang. Fairy-Max's own
 losses (it sometimes overruns a short clock) are fine.
 
-Exit status 0 passed, 1 failed, 77 skipped (xboard, Xvfb or Fairy-Max not installed).
+Exit status 0 passed, 1 failed, 77 skipped (xboard, Xvfb or Fairy-Max, or for --uci polyglot,
+not installed).
 """
 
 import argparse
@@ -71,11 +76,13 @@ def main():
     parser.add_argument("--engine-dir", default=os.path.join(SOURCE_DIR, "resources", "books"),
                         help="Quillet's working directory (its quillet.ini and books)")
     parser.add_argument("--out", required=True, help="directory for the games and logs")
+    parser.add_argument("--uci", action="store_true",
+                        help="Quillet in UCI mode behind polyglot, with the shorter set of games")
     parser.add_argument("--jobs", type=int, default=0,
                         help="matches at once (default: by the number of processors)")
     args = parser.parse_args()
 
-    lacking = match.missing_tools(["fairymax"])
+    lacking = match.missing_tools(["fairymax"] + (["polyglot"] if args.uci else []))
     if lacking:
         print("SKIPPED: not installed: %s" % ", ".join(lacking))
         return SKIPPED
@@ -96,6 +103,8 @@ def main():
     engine = os.path.abspath(args.engine)
     common = dict(engine=engine, opponent=opponent, engine_dir=os.path.abspath(args.engine_dir),
                   opponent_dir=out, pause_ms=1000)
+    if args.uci:
+        return run_uci_games(args, out, positions, common)
     plans = [
         match.MatchPlan(label="setup", games=4, tc="0:10", inc=0.1, positions=positions,
                         draw_moves=60, **common),
@@ -142,6 +151,38 @@ def main():
             print("FAILED: " + failure)
         return 1
     print("PASSED: %d games and an analysis without a fault of Quillet's" % expected)
+    return 0
+
+
+def run_uci_games(args, out, positions, common):
+    """The shorter set of games and the analysis with Quillet in UCI mode behind polyglot."""
+    common = dict(common, uci=True)
+    plans = [
+        match.MatchPlan(label="uci-inc", games=1, tc="0:10", inc=0.1, draw_moves=50, **common),
+        match.MatchPlan(label="uci-ponder", games=1, tc="0:10", inc=0.1, ponder=True,
+                        draw_moves=50, **common),
+        match.MatchPlan(label="uci-setup", games=1, tc="0:10", inc=0.1, positions=positions,
+                        draw_moves=50, **common),
+    ]
+    cpus = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count()
+    jobs = args.jobs or (3 if cpus >= 4 else 2 if cpus >= 2 else 1)
+    report = match.run_matches(plans, out, timeout=240, jobs=jobs)
+    analysis = match.run_analysis(common["engine"], ANALYSIS_POSITION, ANALYSIS_SECONDS / 2, out,
+                                  engine_dir=common["engine_dir"], label="uci-analysis",
+                                  uci=True)
+    for label, number, colour, outcome, kind, comment in report.games:
+        print("%-10s game %d  Quillet %-5s  %-5s  %-22s {%s}"
+              % (label, number, colour, outcome or "-", kind, comment))
+    report.print_summary()
+    print(analysis.summary())
+    failures = list(report.failures) + ["analysis: " + f for f in analysis.failures]
+    print("Games, xboard debug files, polyglot logs: %s" % out)
+    if failures:
+        for failure in failures:
+            print("FAILED: " + failure)
+        return 1
+    print("PASSED: %d games and an analysis through polyglot without a fault of Quillet's"
+          % sum(plan.games for plan in plans))
     return 0
 
 
