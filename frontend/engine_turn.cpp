@@ -141,7 +141,11 @@ Move choose_move(int depth_limit) {
 }
 
 void engine_turn() {
+    // On a clock the search may end early on a forced move or a proved mate, saving the time
+    // for later moves; a depth limit from "sd" asks for that depth, and gets it.
+    timed_play = max_depth >= MAX_PLY && move_time_ms < UNLIMITED_TIME_MS;
     Move m = choose_move(max_depth);
+    timed_play = 0;
     // Without a move to play (mate or stalemate on the board, or a depth limit below 1) the
     // engine sends nothing: the game-end check speaks instead, and the engine stops playing
     // until a command gives it a side again, so it does not ask for a move over and over.

@@ -1,6 +1,7 @@
 // The engine's game search, through the built executable in scripted games: a position that the
 // game has already been through since the last capture or pawn move is a draw when the search
-// comes back to it.
+// comes back to it, and on a clock a forced move or a proved mate is answered without searching
+// on.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -136,6 +137,63 @@ TEST(GameSearchRepetition, ReplayedGameAheadDoesNotRepeat) {
     ASSERT_EQ(moves.size(), 1u) << output;
     EXPECT_NE(moves[0].move, "b4d6") << output;
     EXPECT_GT(moves[0].score, 100) << output;
+}
+
+// On a clock ("level" and "time", or "st") a single legal move is answered after depth 1 and a
+// mate in one once depth 2 has confirmed it; with a depth limit from "sd" the search goes on to
+// the limit.
+TEST(GameSearchClock, ForcedMovesAndProvedMatesEndTheSearch) {
+    // Black's king has the one move h8g8 after the knight's check.
+    const std::string forced = "setboard " + std::string(KNIGHT_BEHIND) + "\ne5f7\n";
+    const std::string mate_in_one = "setboard 6k1/5ppp/8/8/8/8/1q3PPP/3R2K1 w - - 0 1\n";
+    const struct {
+        const char *name;
+        std::string position;
+        const char *limits;
+        const char *move;
+        int depth;
+        const char *hint; // after the move: the reply the engine expects, or "" for none
+    } cases[] = {
+        {"forced move on a clock", forced, "level 0 5 0\ntime 30000\notim 30000\n", "h8g8", 1,
+         "Hint: f7e5 \n"},
+        {"forced move with a fixed time per move", forced, "st 30\n", "h8g8", 1, "Hint: f7e5 \n"},
+        {"forced move to a depth limit", forced, "level 0 5 0\nsd 5\n", "h8g8", 5, ""},
+        {"mate in one on a clock", mate_in_one, "level 0 5 0\ntime 30000\notim 30000\n", "d1d8", 2,
+         ""},
+        {"mate in one to a depth limit", mate_in_one, "sd 5\n", "d1d8", 5, ""},
+    };
+    for (const auto &c : cases) {
+        std::string output =
+            play_session("new\neasy\nforce\n" + c.position + c.limits + "go\nhint\n");
+        std::vector<EngineMove> moves = engine_moves(output);
+        ASSERT_EQ(moves.size(), 1u) << c.name << "\n" << output;
+        EXPECT_EQ(moves[0].move, c.move) << c.name << "\n" << output;
+        EXPECT_EQ(moves[0].depth, c.depth) << c.name << "\n" << output;
+        if (*c.hint != '\0') {
+            EXPECT_EQ(occurrences(output, c.hint), 1u) << c.name << "\n" << output;
+        }
+    }
+}
+
+// The knight perpetual as PyChess played it, the engine Black and pondering: each of the king's
+// moves is forced and answered after a search of at most two plies, and the third occurrence is
+// claimed as before.
+TEST(GameSearchClock, ReplayedPerpetualAnswersEachForcedMoveAtOnce) {
+    std::string session = "protover 2\nnew\npost\nhard\nlevel 0 5 0\nforce\nforce\nsetboard " +
+                          std::string(KNIGHT_BEHIND) +
+                          "\ntime 29988\notim 30000\ne5f7\ngo\n"
+                          "time 28974\notim 28823\nf7h6\ntime 27993\notim 28705\nh6f7\n"
+                          "time 27048\notim 28562\nf7h6\ntime 26133\notim 28381\nh6f7\n";
+    std::string output = play_session(session);
+    std::vector<EngineMove> moves = engine_moves(output);
+    const char *expected[] = {"h8g8", "g8h8", "h8g8", "g8h8"};
+    ASSERT_EQ(moves.size(), 4u) << output;
+    for (size_t i = 0; i < moves.size(); i++) {
+        EXPECT_EQ(moves[i].move, expected[i]) << output;
+        EXPECT_GE(moves[i].depth, 1) << output;
+        EXPECT_LE(moves[i].depth, 2) << output;
+    }
+    EXPECT_EQ(occurrences(output, "1/2-1/2 {Draw by repetition}\n"), 1u) << output;
 }
 
 } // namespace
