@@ -118,6 +118,7 @@ static Move fallback_root_move() {
     return no_move;
 }
 
+// The number of legal moves of the side to move; the position is left as it was.
 static int legal_root_moves() {
     MoveList moves;
     int count = generate_moves(side_to_move, moves);
