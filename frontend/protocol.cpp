@@ -96,7 +96,11 @@ static Move choose_engine_move(int depth_limit) {
 
 // The engine's turn: its move is played and sent, and the game-end check follows.
 static void engine_turn() {
+    // On a clock the search may end early on a forced move or a proved mate, saving the time
+    // for later moves; a depth limit from "sd" asks for that depth, and gets it.
+    timed_play = max_depth >= MAX_PLY && move_time_ms < UNLIMITED_TIME_MS;
     Move m = choose_engine_move(max_depth);
+    timed_play = 0;
     // Without a move to play (mate or stalemate on the board, or a depth limit below 1) the
     // engine sends nothing: the game-end check speaks instead, and the engine stops playing
     // until a command gives it a side again, so it does not ask for a move over and over.

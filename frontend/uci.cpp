@@ -594,6 +594,10 @@ void apply_go_limits(const GoLimits &limits) {
                                    limits.nodes == 0 && limits.mate == 0);
     if (infinite)
         move_time_ms = UNLIMITED_TIME_MS;
+    // On a clock or a fixed time, and with no other limit, the search may end early on a
+    // forced move or a proved mate, as under xboard; a ponder search runs until "ponderhit".
+    timed_play = !infinite && !limits.ponder && max_depth >= MAX_PLY &&
+                 move_time_ms < UNLIMITED_TIME_MS && limits.nodes == 0 && limits.mate == 0;
     pondering = limits.ponder;
     if (pondering) {
         ponder_budget_ms = move_time_ms;
@@ -628,6 +632,7 @@ void cmd_go(const char *args) {
     infinite = 0;
     search_node_limit = 0;
     search_mate_limit = 0;
+    timed_play = 0;
     allowed_root_move_count = 0;
     // The rest of a line that the input check was keeping follows the kept lines; the rest of a
     // refused one is dropped.

@@ -66,6 +66,31 @@ static void unmake_null_move(const NullMoveUndo &undo) {
     BOARD_CHECK();
 }
 
+// history_count at the root of the running search, written by its root node: the records
+// below it hold the positions the game went through before the root, the records from it on
+// those of the moves being searched.
+static int root_history;
+
+// Whether the current position is one the game itself went through before the root, since the
+// last capture or pawn move (within the window repetition_count scans). A line that comes back
+// to such a position gains nothing the game did not have already, and the side behind may bring
+// it about a third time and claim the draw; the game search scores it 0 before the table is
+// asked, since an entry stored while the position was not yet part of the game would hide the
+// draw. The 0 itself is never stored, but the scores of the positions above it are. They stay
+// right while the game goes on: the game position stays in the window, and so is a draw for
+// every later search, until a capture or pawn move; from then on neither it nor any position
+// from which it could be reached can come again, so those entries are never asked again.
+static int repeats_game_position() {
+    int start = history_count - fifty_count;
+    if (start < 0)
+        start = 0;
+    int end = root_history < history_count ? root_history : history_count;
+    for (int i = start; i < end; i++)
+        if (record_key(history_stack[i]) == position_key)
+            return 1;
+    return 0;
+}
+
 // Remaining depth of the null-move search below a node of the given depth.
 static int null_move_search_depth(int depth) {
     int total = material_on_board();
@@ -97,9 +122,15 @@ int full_width_node(int family, int alpha, int beta, int depth, int allow_null) 
         return capture_node(family, alpha, beta);
     }
 
-    // 5. repetition: the third occurrence is a draw; the root is never scored as one
-    if (search_ply > 0 && repetition_count() > 1)
-        return 0;
+    // 5. repetition: the third occurrence is a draw, and in the game search so is the second
+    // when the first is one of the game's own positions; the root is never scored as one
+    if (search_ply == 0) {
+        root_history = history_count;
+    } else {
+        int seen = repetition_count();
+        if (seen > 1 || (seen == 1 && family == GAME_SEARCH && repeats_game_position()))
+            return 0;
+    }
 
     // 6. hash probe
     ProbeResult probe = hash_probe(depth, beta);

@@ -47,6 +47,35 @@ static bool mate_limit_reached(int v) {
            MATE - v <= 2 * static_cast<int64_t>(search_mate_limit) - 1;
 }
 
+// 1 while the game search chooses the engine's move on a clock (a budget from "time" or "st",
+// no depth limit from "sd"): a root with a single legal move is then searched to depth 1 only,
+// and a mate that a later iteration confirms ends the search. Written by the engine's turn; 0
+// for the analysis, the ponder search and the tools.
+int timed_play;
+
+// Written by search_position: 1 when timed_play holds and the root has a single legal move.
+static int forced_root;
+
+// On a clock, whether the game search's iteration of this depth, which ended inside its window
+// with score v after one that ended with previous, leaves nothing for deeper iterations to find.
+// A forced root is done once its line holds the expected reply, at depth 1 (whose thinking line
+// the root node does not print, so it is printed here) or else at depth 2. A mate is proved
+// when two iterations in a row found it with the same length and this one searched deeper than
+// that length.
+static int search_settled(int depth, int v, int previous) {
+    if (forced_root) {
+        if (depth == 1 && pv_length[0] >= 2) {
+            print_thinking(depth, v);
+            return 1;
+        }
+        return depth >= 2;
+    }
+    if (v <= MATE_THRESHOLD && v >= -MATE_THRESHOLD)
+        return 0;
+    int mate_length = MATE - (v > 0 ? v : -v);
+    return v == previous && depth > mate_length;
+}
+
 Move deepen(int family, int depth_limit) {
     // 3. nothing to search
     if (depth_limit < 1)
@@ -57,6 +86,8 @@ Move deepen(int family, int depth_limit) {
     int depth = 1;
     int fail_low = 0;
     int fail_high = 0;
+    // Score of the latest iteration that ended inside its window; 0 (no mate) before the first.
+    int settled_score = 0;
     // 5. iterate
     for (;;) {
         // 5.1 the first path of the new tree follows the previous line
@@ -81,7 +112,11 @@ Move deepen(int family, int depth_limit) {
             fail_high += 1;
             beta = fail_high == 2 ? MATE : v + ASPIRATION_WIDENING;
         } else {
-            // 5.7 inside the window: centre the next iteration's window on the score
+            // 5.7 inside the window: on a clock the search may be settled; otherwise centre
+            // the next iteration's window on the score
+            if (family == GAME_SEARCH && timed_play && search_settled(depth, v, settled_score))
+                return result;
+            settled_score = v;
             alpha = v - ASPIRATION_WINDOW;
             beta = v + ASPIRATION_WINDOW;
             depth += 1;
@@ -119,6 +154,20 @@ static Move fallback_root_move() {
     return no_move;
 }
 
+// The number of legal moves of the side to move; the position is left as it was.
+static int legal_root_moves() {
+    MoveList moves;
+    int count = generate_moves(side_to_move, moves);
+    int legal = 0;
+    for (int i = 0; i < count; i++) {
+        if (make_move(moves[i])) {
+            unmake_move();
+            legal++;
+        }
+    }
+    return legal;
+}
+
 Move search_position(int depth_limit) {
     // 1. clock
     search_stopped = 0;
@@ -131,6 +180,8 @@ Move search_position(int depth_limit) {
     node_count = 0;
     clear_pv_table();
     clear_ordering_tables();
+    // 3. on a clock, a single legal move needs no deep search
+    forced_root = timed_play && legal_root_moves() == 1;
     Move result = deepen(GAME_SEARCH, depth_limit);
     if (depth_limit >= 1 && is_no_move(result))
         result = fallback_root_move();

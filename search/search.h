@@ -14,6 +14,7 @@ constexpr int UNLIMITED_TIME_MS = 33554432;
 // ---- The search's inputs, written by the front end ----
 extern int max_depth;
 extern int move_time_ms;
+extern int timed_play;
 
 // ---- Transposition table (search/tt.cpp) ----
 constexpr int BOUND_UPPER = 1;

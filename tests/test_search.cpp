@@ -64,20 +64,24 @@ TEST_F(Search, ARootWithoutLegalMovesScoresMateOrStalemate) {
 }
 
 // White king h1 against queen a2 and king f3: the only move, Kg1, walks into Qg2 mate unless
-// the position after it has been seen twice before.
+// the position after it has been seen before.
 constexpr const char *SHUFFLE_START = "8/8/8/8/8/5k2/1q6/6K1 w - -";
 constexpr const char *SHUFFLE_ROOT = "8/8/8/8/8/5k2/q7/7K w - -";
 
-TEST_F(Search, TheThirdOccurrenceIsADrawButTheSecondIsNot) {
+// The game search takes the third occurrence for a draw, and the second as well when the first
+// is a position of the game before the root; the ponder search only the third.
+TEST_F(Search, RepetitionsOfTheGameAreDrawsForEachFamily) {
     struct Case {
         const char *what;
         std::vector<const char *> history;
         int score;
+        int ponder_score;
     } cases[] = {
-        {"no history", {}, -(MATE - 2)},
-        {"seen once", {"g1h1", "b2a2", "h1g1", "a2b2", "g1h1", "b2a2"}, -(MATE - 2)},
+        {"no history", {}, -(MATE - 2), -(MATE - 2)},
+        {"seen once", {"g1h1", "b2a2", "h1g1", "a2b2", "g1h1", "b2a2"}, 0, -(MATE - 2)},
         {"seen twice",
          {"g1h1", "b2a2", "h1g1", "a2b2", "g1h1", "b2a2", "h1g1", "a2b2", "g1h1", "b2a2"},
+         0,
          0},
     };
     for (const Case &c : cases) {
@@ -88,7 +92,26 @@ TEST_F(Search, TheThirdOccurrenceIsADrawButTheSecondIsNot) {
         SearchOutcome outcome = search_with_score(3);
         EXPECT_EQ(move_name(outcome.move), "h1g1") << c.what;
         EXPECT_EQ(outcome.score, c.score) << c.what;
+        on_pv = 1;
+        int pondered = 0;
+        capture_stdout([&] { pondered = ponder_alpha_beta(-MATE, MATE, 3, 1); });
+        EXPECT_EQ(pondered, c.ponder_score) << c.what;
     }
+}
+
+// The engine searched the shuffle's root before the position after Kg1 was part of the game and
+// stored it as lost; back at the root, that position stands in the game and scores 0 before the
+// stored score is looked at.
+TEST_F(Search, AGamePositionIsADrawWhateverTheTableHoldsForIt) {
+    set_position(SHUFFLE_START);
+    for (const char *move : {"g1h1", "b2a2"})
+        ASSERT_EQ(play(move), 1) << move;
+    search_ply = 0;
+    ASSERT_EQ(search_with_score(3).score, -(MATE - 2));
+    for (const char *move : {"h1g1", "a2b2", "g1h1", "b2a2"})
+        ASSERT_EQ(play(move), 1) << move;
+    search_ply = 0;
+    EXPECT_EQ(search_with_score(3).score, 0);
 }
 
 TEST_F(Search, TheRootIsNeverScoredAsARepetition) {

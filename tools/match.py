@@ -369,27 +369,44 @@ def engine_traffic_problems(lines, slot="first"):
 DEBUG_TRAFFIC = re.compile(r"^(\d+) ([<>])(first|second)\s*: (.*)$")
 
 
+# Scores beyond this are mate scores in the engine's thinking lines.
+MATE_THRESHOLD = 9743
+# A search whose last thinking line is this deep or shallower answered a forced move.
+FORCED_MOVE_DEPTH = 2
+SCORED_LINE = re.compile(r"^(\d+) (-?\d+) \d+ \d+")
+
+
 def engine_move_times(lines, slot="first"):
     """The engine's thinking time for each move it sent in some debug lines, as xboard saw it:
     from the last line xboard sent it (the opponent's move or "go") to its "move" line. A list
-    of (seconds, book) pairs; book is True for a move announced as a book move."""
+    of (seconds, book, settled) triples; book is True for a move announced as a book move,
+    settled for a search that ended before its time by design: on a clock the engine answers a
+    forced move after depth 1 (2 at most) and stops at a proved mate, so its last thinking line
+    before the move is that shallow or has a mate score."""
     times = []
     started = None
     book = False
+    settled = False
     for line in lines:
         traffic = DEBUG_TRAFFIC.match(line)
         if not traffic or traffic.group(3) != slot:
             continue
         stamp, direction, words = int(traffic.group(1)), traffic.group(2), traffic.group(4)
+        scored = SCORED_LINE.match(words)
         if direction == ">":
             started = stamp
             book = False
+            settled = False
         elif words.endswith("Book move"):
             book = True
+        elif scored:
+            settled = (int(scored.group(1)) <= FORCED_MOVE_DEPTH
+                       or abs(int(scored.group(2))) > MATE_THRESHOLD)
         elif words.startswith("move ") and started is not None:
-            times.append(((stamp - started) / 1000.0, book))
+            times.append(((stamp - started) / 1000.0, book, settled))
             started = None
             book = False
+            settled = False
     return times
 
 
@@ -471,7 +488,7 @@ class MatchReport:
         self.traffic = []  # (label, game number, kind, line)
         self.failures = []  # engine faults, one text each
         self.games = []  # (label, game number, engine colour, outcome, kind, comment)
-        self.move_times = []  # (label, game number, seconds, book move)
+        self.move_times = []  # (label, game number, seconds, book move, settled search)
         self.deepest = {}  # label: the deepest iteration in the engine's thinking lines
 
     def add_match(self, plan, pgn_text, debug_text, killed):
@@ -512,8 +529,8 @@ class MatchReport:
                                      % (plan.label, number, colour, kind, game["comment"]))
         # Piece 0 of the debug file is the start-up before the first game.
         for number in sorted(debug_parts):
-            for seconds, book in engine_move_times(debug_parts[number]):
-                self.move_times.append((plan.label, number, seconds, book))
+            for seconds, book, settled in engine_move_times(debug_parts[number]):
+                self.move_times.append((plan.label, number, seconds, book, settled))
             for line in engine_thinking(debug_parts[number]):
                 self.deepest[plan.label] = max(self.deepest.get(plan.label, 0), line["depth"])
             for problem, line in engine_traffic_problems(debug_parts[number]):
@@ -530,11 +547,12 @@ class MatchReport:
         elif killed:
             self.failures.append("%s: xboard did not exit in time (hang)" % plan.label)
 
-    def move_time_stats(self, label=None):
+    def move_time_stats(self, label=None, settled=True):
         """(searched moves, mean seconds, longest seconds, book moves) of the engine's moves,
-        of one plan when label is given."""
-        chosen = [(seconds, book) for plan_label, _, seconds, book in self.move_times
-                  if label is None or plan_label == label]
+        of one plan when label is given; with settled False, the searches that ended early by
+        design (a forced move, a proved mate) are left out."""
+        chosen = [(seconds, book) for plan_label, _, seconds, book, early in self.move_times
+                  if (label is None or plan_label == label) and (settled or not early)]
         searched = [seconds for seconds, book in chosen if not book]
         books = len(chosen) - len(searched)
         if not searched:

@@ -13,7 +13,8 @@ The games cover the clock settings and game starts that xboard really sends:
          castling rights: the games end in repetitions whose positions recur without those
          rights, so a claim that leaves the rights out is called false by xboard;
   st     one second per move ("st 1", then "time 100" before every move) with xboard's flag
-         calling on: no move may take the whole second, and the mean must be at least 0.9 s;
+         calling on: no move may take the whole second, and the mean must be at least 0.9 s
+         (forced moves and proved mates, answered early, left out);
   sd     a depth limit of 3 plies ("sd 3") under a clock: every search stops at depth 3.
 And an analysis of a set-up position in xboard's Analysis mode, about 20 s long, with its
 status requests every 2 s: depth, time and nodes only grow, and the time keeps up with the
@@ -132,7 +133,7 @@ def main():
               % (label, number, colour, outcome or "-", kind, comment))
     report.print_summary()
     failures = list(report.failures)
-    count, mean, longest, books = report.move_time_stats("st")
+    count, mean, longest, books = report.move_time_stats("st", settled=False)
     print("st: time per searched move: mean %.3f s, longest %.3f s over %d moves"
           % (mean, longest, count))
     if count == 0 or mean < FIXED_TIME_SHARE:

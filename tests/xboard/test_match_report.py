@@ -137,13 +137,38 @@ class EngineTraffic(unittest.TestCase):
 
     def test_move_times_from_the_last_line_sent_to_the_move(self):
         times = match.engine_move_times(self.DEBUG.splitlines())
-        self.assertEqual(times, [(0.010, True), (0.953, False)])
+        self.assertEqual(times, [(0.010, True, False), (0.953, False, False)])
         report = match.MatchReport()
         report.add_match(match.MatchPlan(engine="quillet", opponent="other", label="t", games=1),
                          pgn_game(1, "1/2-1/2", "1. e4 e5 2. Nf3 {Draw agreed} 1/2-1/2"),
                          self.DEBUG, False)
         self.assertEqual(report.move_time_stats("t"), (1, 0.953, 0.953, 1))
         self.assertEqual(report.deepest, {"t": 3})
+
+    def test_searches_ended_early_by_design_are_told_apart(self):
+        # A forced move answered after depth 1, a full search, a mate in one confirmed at depth
+        # 2; the ponder line after the first move belongs to no move of the engine's.
+        debug = "\n".join([
+            "New game (1): Quillet-Fairy (b)",
+            "100 >first : go",
+            "110 <first : 1 454 0 31 h8g8  f7e5 ",
+            "111 <first : move h8g8 ",
+            "150 <first : 9 -454 3 9000 f7h6  g8h8 ",
+            "200 >first : f7h6",
+            "900 <first : 9 120 60 9000 g8h8  h6f7 ",
+            "950 <first : move g8h8 ",
+            "1000 >first : e2e4",
+            "1010 <first : 2 9998 0 63 d1d8 ",
+            "1011 <first : move d1d8 ",
+        ])
+        times = match.engine_move_times(debug.splitlines())
+        self.assertEqual(times, [(0.011, False, True), (0.750, False, False),
+                                 (0.011, False, True)])
+        report = match.MatchReport()
+        report.add_match(match.MatchPlan(engine="quillet", opponent="other", label="t", games=1),
+                         pgn_game(1, "1/2-1/2", "1. e4 e5 {Draw agreed} 1/2-1/2"), debug, False)
+        self.assertEqual(report.move_time_stats("t", settled=False), (1, 0.750, 0.750, 0))
+        self.assertEqual(report.move_time_stats("t")[0], 3)
 
     def test_thinking_and_status_lines(self):
         lines = match.engine_thinking(self.DEBUG.splitlines() + [
