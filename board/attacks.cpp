@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Attack detection. The test of one square looks outward from the target square along knight
 // jumps, lines and diagonals; it never generates the attacker's moves. It relies on exact piece
 // counts: a kind the attacker has none of is not looked for. The attack map of a side goes the

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The one position of the engine: codes, records, the board globals, keys, setup, making and
 // unmaking moves, attack detection, move generation, move validation and repetition.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The board's consistency check, run by debug builds after every change of the position.
 #include <cstdio>
 #include <cstdlib>

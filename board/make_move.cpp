@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Making and unmaking moves. make_move is where legality is decided: the generators are
 // pseudo-legal, and a move that leaves the mover's king attacked is taken back and refused.
 #include "board/board.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Move generation. Both generators are pseudo-legal (make_move decides legality) and score
 // each move as it is written, a non-promotion move by order_score from the search's history
 // and killer tables. The order of generation is the tie-break of the move picker, so

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Coordinate notation: a square as its file letter and rank digit, a move as its two squares and
 // a promotion letter.
 #include "board/board.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The one position of the engine: the board globals, the castling mask, the position keys with
 // their random generator, and the material bookkeeping kept beside the board.
 #include "board/board.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Ray tables: for every square, the squares a knight or king reaches and the squares along each
 // line and diagonal, nearest first. Built at compile time from the same offsets and edge rules
 // as the generators, so walking a table visits exactly the squares the offset loops did.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Position setup: the initial position and a position from FEN text. What a new game or a
 // set-up means for the rest of the engine (the game flags, the depth limit, the tables) is done
 // by the front end around these.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Move validation and repetition: the type a move given as text must have, playing the generated
 // move a text or a line names, and how often the current position occurred before within the
 // fifty-move window.

@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 the Quillet developers
+
 # What "cmake --install" puts where:
 #   bin/quillet, bin/quillet-perft, -eval, -bench, -book, -egbbgen
 #   share/quillet/quillet.ini, quillet-white.book, quillet-black.book, README-books.md

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The endgame bitbase component: distance-to-mate tables for every ending of at most four men
 // (the two kings and at most two other men of any kinds and colours), the files that hold
 // them, the lookups of the loadable library and the retrograde generator that computes them.

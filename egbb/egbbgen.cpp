@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // quillet-egbbgen: computes the endgame tables and writes them into a directory.
 //
 //   quillet-egbbgen [-j THREADS] DIR [ENDING ...]

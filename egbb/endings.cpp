@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The registry of endings and the index of a position in its ending's table.
 //
 // An index is king pair * piece_span + the men's part. The king pairs are those of the stored

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Mapping a table file into memory read-only: the one place where the bitbase component
 // talks to the operating system about files. The POSIX and Windows forms stand side by side.
 // A mapping costs no memory until its pages are read, and the system shares the pages with

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The retrograde generator of the distance-to-mate tables.
 //
 // One ending at a time, after every ending it leads into, both sides to move together:

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Board geometry of the bitbase component: attack tables, lines between squares, rays, the
 // board's symmetries and the attack tests on a position of a few men.
 #include "egbb/egbb.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The two functions the engine finds in the loaded library: load_egbb maps the tables of a
 // directory, probe_egbb answers a position in the engine's argument codes with a score
 // (score_of_code tells which).

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Moves and retracted moves on a position of a few men, for the generator. Positions carry
 // no castling and no en-passant right; the en-passant reply to a double push is listed on
 // its own by generate_en_passant.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Table files: writing one ending's tables, and mapping every table file of a directory for
 // the lookups.
 #include "egbb/egbb.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Table codes, the values the generator compares, and the scores the library answers.
 //
 // Score of a decided position, from the side to move's point of view, p being the plies to

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The static evaluation: driver, cache and terms. Scores are centipawns from the side to
 // move's point of view.
 #pragma once

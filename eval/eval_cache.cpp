@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The evaluation cache: one slot per key residue, always overwritten, no replacement policy.
 #include "eval/eval.h"
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The evaluation driver: the phase, the early exits, the cache and the terms in their fixed order.
 
 #include "eval/eval.h"

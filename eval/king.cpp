@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // King safety (middlegame): the king's placement and pawn shelter, and the attack on the squares
 // around a king when the other side still has a queen.
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Pawn structure: doubled, isolated, backward, passed and side-by-side pawns, and the centre
 // pawns blocked on their home squares. Recomputed on every full evaluation (no pawn cache).
 

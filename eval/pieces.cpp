@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Piece placement and activity: the piece-square tables, mobility, rook files and the seventh
 // rank, knight outposts, development, trapped rooks and closeness to the enemy king.
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The engine's turn: the move from the opening book or from a search, and the time-control
 // settings with the arithmetic that turns the protocol's clock commands into the budget for one
 // move.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The protocol front end: start-up and the console shell; the game layer that both protocols
 // stand on (the position and its moves, move text and game end, the engine's move and the time
 // allocation, new games and set-ups, the tables, the settings); and the two protocol rooms, the

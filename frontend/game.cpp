@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // A new game and a set-up as the engine's game knows them: the position comes from the board's
 // setups, and here follow the game-wide effects, the same for every caller, in this order.
 #include "frontend/frontend.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The quillet executable: the whole engine lives in the core library.
 #include "frontend/frontend.h"
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Moves as coordinate text (e2e4, e7e8q) in both directions, and the check for a game ended on
 // the board with its result line.
 #include <cstdio>

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The engine's settings that a front end may change, described once and offered by both
 // protocols: xboard's option features and "option NAME=VALUE" lines, UCI's option lines and
 // "setoption". A setting acts as the same line of quillet.ini does; the table sizes and the

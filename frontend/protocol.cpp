@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The xboard command loop: the engine's life under a graphical front end. Between searches it
 // reads one line at a time, applies protocol commands, plays the other side's moves and, when
 // the side to move is the engine's, takes the engine's turn.

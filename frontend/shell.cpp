@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Start-up and the console shell a person sees when starting the engine by hand: the command
 // line (--help, --version), the banner, the configuration and tables, the keys, then a prompt
 // that knows "xboard", "quit" and "help".

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The two tables as the engine runs them: allocated at the sizes the configuration gives,
 // smaller when memory is short; emptied by every new game and set-up and by the "Clear tables"
 // option; freed when the engine ends. Each table does its own allocating, emptying and

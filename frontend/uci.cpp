@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The UCI command loop: the engine under a UCI front end. It stands beside the xboard room on
 // the same game layer (the position, the time budget, choose_move, the settings). Between
 // searches it reads one line at a time and acts on it; "go" starts a search that answers

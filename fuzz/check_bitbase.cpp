@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // probe_egbb with arbitrary arguments over tables generated for the check. Besides not
 // crashing, an answer must be a score of the documented form, must be given exactly for the
 // legal positions of the loaded endings, must not change when the colours are reversed, the

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // An opening-book file followed from the initial position: the engine, playing Black, asks the
 // book at every turn and plays what it gives for both sides while the move is legal. Every
 // move given must be four characters that follow the game so far in a line of the file.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // quillet.ini text through the configuration reader: whatever the file holds, the sizes stay
 // in the range the tables can be allocated with and the names fit, hold no line end and have no
 // blank at either end.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // A FEN record through the setup, then every move of the position made and taken back, the
 // evaluation and a short search, each compared with what the position must give.
 #include "fuzz/checks.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // PGN text through quillet-book's reader: the games are cut out and each one from the initial
 // position is replayed move by move, as the tool does. A move the reader plays must leave a
 // sound position, and a move it refuses must leave the board as it was.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The command loops under arbitrary input. For the xboard loop the input is cut into lines;
 // each line in turn is the whole of standard input (a memory file) for one run of
 // command_loop, which acts on it, takes any turn it gives the engine and returns at the end of

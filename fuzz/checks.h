@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The checks behind the fuzz targets. Each takes one input of arbitrary bytes, runs it through
 // the part of the engine it names and gives a description of the first fault it saw, or an
 // empty text. Memory errors and undefined behaviour are the sanitizers' to report; these look

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // One libFuzzer target: FUZZ_CHECK names the check it runs on every input. A fault the check
 // reports ends the run like a crash, so that libFuzzer keeps the input that caused it.
 #include <cstdio>

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // What the engine checks share: the engine set up once for many runs, the position globals
 // kept for comparison, the soundness of a position, and standard streams put aside.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The fuzz targets' checks replayed on files: every input with which a target found a fault is
 // kept as a fixture (tests/fixtures/fuzz/<target>/) and must pass its check, and so must the
 // targets' seed inputs (fuzz/corpus/<target>/).

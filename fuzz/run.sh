@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 the Quillet developers
+
 # Runs the fuzz targets of a build made with -DQUILLET_FUZZ=ON, each for SECONDS from its seed
 # corpus and with its dictionary, JOBS (default 2) at a time. New inputs go to a scratch
 # directory (or OUT), never into fuzz/corpus. Exit status 1 when any target found a fault; its

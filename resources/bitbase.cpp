@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The endgame bitbase library: loading "egbbdll.dll" from the bitbase directory, and asking it
 // about positions with at most two pieces besides the kings.
 #include "resources/resources.h"

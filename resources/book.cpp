@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The opening book: a text file of game lines for each colour the engine plays. The engine
 // finds every line that begins with the game so far and picks at random among the moves that
 // follow; as White from the initial position it picks one of four fixed first moves instead.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The configuration file quillet.ini: book names, table sizes and the bitbase directory, read
 // once at start-up; the same settings as the front end's options change them later.
 #include "resources/resources.h"

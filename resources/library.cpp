@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Loading a dynamic library by file name and looking up its functions: the one place where the
 // engine talks to the system's loader. The POSIX and Windows forms stand side by side.
 #include "resources/resources.h"

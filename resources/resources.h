@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Configuration file and table sizing, the opening book, the endgame bitbase library.
 #pragma once
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The full-width node: a principal-variation search with the transposition table, null move
 // with verification, internal iterative deepening, late-move reductions, the check and
 // pawn-ending capture extensions, draws by repetition and the fifty-move rule, and mate scored

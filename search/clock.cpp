@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The clock and the stop tests the searches run every 1024 nodes.
 #include "search/search.h"
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Iterative deepening: the root is searched at depth 1, 2, 3, ... inside an aspiration window
 // around the previous iteration's score, and the move kept is the first of the root's line.
 #include "search/search.h"

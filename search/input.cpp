@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The engine's one reader of standard input: the test for a waiting line and the readers of a
 // line and of a word.
 //

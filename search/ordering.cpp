@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Move ordering: the generation-time scores, the history and killer tables, the principal-
 // variation and hash-move bonuses and the one-step selection of the next move to try.
 #include "search/search.h"

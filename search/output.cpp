@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The principal variation, kept in a triangular table, and the thinking line printed for every
 // new best root move.
 #include <cinttypes>

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The ponder search: after the engine's move, the current position (the opponent to move) is
 // searched on the opponent's time until a line is waiting. Its result is dropped; what it
 // leaves is what it wrote into the shared transposition table.

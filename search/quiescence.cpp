@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Quiescence: at the horizon only captures and queen promotions are searched, from the static
 // evaluation as a stand-pat score, and captures too cheap to lift the score above alpha are
 // skipped. The game and the ponder search share this node, which recurses into itself.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The search: transposition table, move ordering, iterative deepening, the game and ponder
 // searches, quiescence, the clock and input polling, the principal variation and its output.
 #pragma once

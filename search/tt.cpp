@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Transposition table: one entry per slot, chosen by the position key modulo the entry count,
 // with the full key stored to tell the slot's position from any other that maps there.
 #include "search/search.h"

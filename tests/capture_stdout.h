@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Test helpers that swap the process's standard streams at the file-descriptor level, so that
 // output written with printf and input read with read(2) go through the test.
 #pragma once

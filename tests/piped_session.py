@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 the Quillet developers
+
 """The engine behind a pipe made by this (host) program, as a front end drives it.
 
   1. "sd 5" then "go": the search must reach depth 5 and then move. Nothing is sent meanwhile,

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // What the tests need from the operating system, behind plain functions: temporary
 // directories, the environment, the working directory, child processes with pipes, descriptor
 // pipes, and loading a library. The POSIX and Windows forms stand side by side in platform.cpp,

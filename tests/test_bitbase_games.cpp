@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Whole games through the engine with the endgame bitbase library: an attacker with a lone
 // rook or queen, configured with the real library and its tables, plays out the ending against
 // a defender without bitbases, the test relaying the moves between the two processes. With the

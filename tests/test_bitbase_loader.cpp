@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Loading the endgame bitbase library and the arguments of its probe, against the stand-in
 // library built from tests/fixtures/fake_egbb.cpp.
 #include <gtest/gtest.h>

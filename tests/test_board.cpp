@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The position model: squares, the key generator and keys, the setups and their refusals.
 #include <set>
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Helpers shared by the board tests: square names, FEN setup, finding and playing generated
 // moves by their text, and a byte-for-byte snapshot of the position globals.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Attack detection and move generation: the attack test's edges, the fixed generation order,
 // the scores written with each move, the captures-only lists and the bounded lists.
 #include <algorithm>

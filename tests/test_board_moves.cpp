@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Making and unmaking moves: castling tests, en passant, promotions, rights, the fifty-move
 // count, legality, the bounded history stack, and exact restoration by unmake_move.
 #include "test_board_helpers.h"

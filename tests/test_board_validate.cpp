@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Move validation (the type a move given as text must have) and repetition counting.
 #include "test_board_helpers.h"
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The opening book: the fixed first moves, prefix matching of the game against the book's
 // lines, the choice weighted by how many lines share a continuation, and its limits.
 #include <gtest/gtest.h>

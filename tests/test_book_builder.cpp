@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The book builder quillet-book, driven as a program: PGN in, book lines and messages out.
 #include <gtest/gtest.h>
 

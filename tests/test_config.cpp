@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The configuration file and the table allocation: what the engine prints for a given
 // quillet.ini, the settings it takes from it, and the exit when a table cannot be allocated.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // What the engine tells the front end about its settings and resources: the options of the
 // Engine Settings dialog and what "option" lines do, the bitbase report at "protover", and
 // the book moves "bk" lists. Driven through the built executable.

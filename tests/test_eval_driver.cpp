@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The evaluation driver: phases, the lazy exit, the cache, draw recognition and the
 // opposite-bishops rule.
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Shared set-up for the evaluation tests: positions from FEN, the term state, a private cache.
 #pragma once
 

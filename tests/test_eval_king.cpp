@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // King safety: the shelter term with its scaling, the attack on the king's zone, and attacks that
 // leave the attacker's king out.
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Whole-board terms: the bishop pair, trapped bishops and knights, and the material balance.
 
 #include "test_eval_helpers.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Pawn structure: the per-pawn term in both forms, the whole colour's structure, the blocked
 // centre pawns, and the pawn rows and masks built before the terms.
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The piece loops: mobility counts and bonuses, rook files and the seventh rank, trapped rooks,
 // knight outposts, development and closeness to the enemy king.
 //

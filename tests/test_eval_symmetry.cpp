@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Colour symmetry: a position and its colour mirror (ranks flipped, colours and the side to move
 // swapped) score exactly the same from the side to move's view. The tables are not left-right
 // symmetric, so no file mirror is tested.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // quillet-eval: one "eval N" line for a FEN, exit status 2 for a text that is no position.
 
 #include "engine_process.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The command sequences that desktop front ends send, replayed line by line through the built
 // executable with the engine's default books, each judged by what that front end needs to see.
 // The sequences were captured from each front end's traffic with the engine (fixtures/front-ends).

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // A new game and a set-up with their game-wide effects: the game flags, the depth limit and the
 // emptied tables, which the board's setups leave alone.
 #include <cstring>

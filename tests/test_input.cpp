@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The input layer (lines, words, the non-blocking poll), the clock and the stop tests, with a
 // pipe standing in for standard input.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Move text in both directions and the game-end check, on positions set up from FEN text.
 #include <gtest/gtest.h>
 

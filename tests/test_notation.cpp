@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Coordinate notation: square text in, move text out (with and without the padding blank).
 #include <gtest/gtest.h>
 

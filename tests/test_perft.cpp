@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Perft: the leaf counts of the legal move tree against the published values, in process and
 // through the quillet-perft tool.
 #include <cstdio>

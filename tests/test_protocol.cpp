@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The xboard command loop, driven through the built executable with scripted sessions, and
 // in-process where the test has to look at the settings a command leaves behind.
 #include <gtest/gtest.h>

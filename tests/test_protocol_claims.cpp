@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The repetition claim of the game-end check, through the built executable: a position counts
 // again only with the same side to move, castling rights and en-passant right, as the front end
 // judges the claim (under xboard a claim it finds false forfeits the game). The en-passant

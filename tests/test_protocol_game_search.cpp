@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The engine's game search, through the built executable in scripted games: a position that the
 // game has already been through since the last capture or pawn move is a draw when the search
 // comes back to it, and on a clock a forced move or a proved mate is answered without searching

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Through the built executable: what the engine prints as its line of play and names as a hint
 // can be played move by move from its position, and the engine moves whenever it has a legal
 // move, also where the evaluation's material lead passes the mate range.

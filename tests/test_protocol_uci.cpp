@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The UCI protocol, driven through the built executable: scripted sessions with the replies
 // each command must give, searches of every go mode in an engine that stays running, and the
 // same search through both protocols.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The game and ponder searches: mates, stalemate and draws, the deepening and its windows, the
 // null-move conditions, the capture extension of each family, the stop tests, and the position
 // left exactly as it was found.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // quillet-bench: one line per position, the totals line last, the same count every run, and the
 // engine's own search tree at depth 6 in every build.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Helpers shared by the search tests: a fixture with tables of its own and the stop tests off,
 // and a search that also reports the root score.
 #pragma once

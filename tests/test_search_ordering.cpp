@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Move ordering: the score bands, the killer rows and their ply limits, the line and hash
 // bonuses, the selection step and the table updates at good moves and cutoffs.
 #include <gtest/gtest.h>

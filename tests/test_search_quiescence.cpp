@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Quiescence: stand pat, the material pruning and its thresholds, the ply limit. Node counts
 // tell whether captures were searched: a node that returns before its captures counts 1.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Start-up and the console shell, through the built executable and in-process.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The time-control settings and the arithmetic that turns "level", "st", "sd" and "time" into
 // the budget of the engine's next search.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The command lines of the tools: --help prints the usage on standard output and creates
 // nothing; a bad argument gets a line naming it and what was expected, then the usage, on
 // standard error, and exit status 2, and creates nothing either.

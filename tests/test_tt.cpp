@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The transposition table: probe results, mate-distance adjustment, bound clamping, the
 // depth-preferred replacement, the full-key check and the absence of a table.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // quillet-bench [DEPTH]: searches a fixed list of positions to a fixed depth, each from emptied
 // tables as after "setboard", with the input poll and the clock switched off, and prints the
 // node count of each and the total. The total is the alarm for changed behaviour: it must be

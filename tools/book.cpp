@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // quillet-book: turns PGN games into an opening book for the engine.
 //
 // Every game is replayed on the engine's own board: each move in standard algebraic notation

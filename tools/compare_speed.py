@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 the Quillet developers
+
 """Compares the speed of two builds of the engine on the same trees.
 
 usage: compare_speed.py [options] BUILD_A BUILD_B

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // quillet-eval "FEN": prints "eval N", the static score of the position from the side to move's
 // view, computed with an empty evaluation cache. --help prints the usage on standard output. A
 // text that is no position gives a line naming it, then the usage, on standard error and exit

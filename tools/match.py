@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 the Quillet developers
+
 """Plays Quillet against another xboard engine through xboard's match mode and scores it.
 
 xboard runs the games (under a virtual X server, since it needs a display even with -noGUI),

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // quillet-perft DEPTH "FEN": counts the leaves of the legal move tree of a position, with the
 // count below each legal root move in generation order, then the total.
 //

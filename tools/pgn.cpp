@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The PGN reader of quillet-book: the games of a PGN text, and their moves in standard
 // algebraic notation matched against the engine's generated legal moves.
 #include "tools/pgn.h"

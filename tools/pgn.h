@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The PGN reader of quillet-book: games cut out of PGN text, and moves in standard algebraic
 // notation played on the engine's own board by matching them against the generated legal moves.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // quillet-pvcheck: replays lines of moves on the engine's own board, for tools that read the
 // engine's thinking lines out of game records and must know whether each line is legal.
 //

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 the Quillet developers
+
 """A soak of Quillet under a real front end: many games under Debian's xboard, in parallel lanes,
 across the flows a user meets, until a game count or a time limit is reached.
 

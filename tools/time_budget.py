@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 the Quillet developers
+
 """Measures how long the engine takes per move against the budget its clock commands give it.
 
 For every position of the bench list and every control below, the engine (in a directory

@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 the Quillet developers
+
 # Generates the tables the tests read into DIR, unless DIR already holds the tables of this
 # very generator: a run of the tests after a rebuild that left the generator unchanged reuses
 # them. Called as: cmake -DGENERATOR=... -DDIR=... -DENDINGS="kqk;krk;..." -P this file, with

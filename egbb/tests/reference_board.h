@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // A plain chess board for checking the tables, written apart from the generator: the squares
 // hold the library's argument codes, and moves are found by stepping over the board.
 #pragma once

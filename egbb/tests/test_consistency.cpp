@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Every sampled position's answer must be the best over its legal moves of the answers of the
 // positions they lead to, found with the reference board's own move generation: a win in p
 // plies has a move to a loss in p - 1 and none to a faster one, a loss in p has only moves to

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // The library's C interface as the engine uses it: loaded by file name, given a directory,
 // probed with the engine's argument codes.
 #include "egbb/tests/reference_board.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 the Quillet developers
+
 // Known facts of endgame theory, read from the generated tables and through the library.
 #include "egbb/tests/reference_board.h"
 #include "egbb/tests/support.h"

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 the Quillet developers
+
 """Builds Quillet's default opening books from the ECO classification lines of pgn-extract.
 
     resources/books/make_books.py --book-tool build/quillet-book \

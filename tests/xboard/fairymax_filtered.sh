@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 the Quillet developers
+
 # Fairy-Max 5.0b as an xboard opponent, minus the "computer" line xboard sends at the start of
 # every match game: that build crashes on it about every other time when it has to move first,
 # which ends the whole match. Everything else passes through unchanged.

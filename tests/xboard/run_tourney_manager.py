@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 the Quillet developers
+
 """Quillet in a tournament run by Debian's tourney-manager, which drives xboard for every game.
 
 tourney-manager registers an engine as a program, its arguments and its directory, and starts

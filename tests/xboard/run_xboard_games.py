@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 the Quillet developers
+
 """Quillet under a real front end: Debian's xboard plays short games against Fairy-Max.
 
 The games cover the clock settings and game starts that xboard really sends:

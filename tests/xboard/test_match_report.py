@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 the Quillet developers
+
 """How tools/match.py reads xboard's PGN and debug files: the verdicts the xboard game test
 and the match script rest on. Needs no xboard."""
 

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 the Quillet developers
+
 """How tools/soak.py follows the engine traffic in xboard's debug file and judges the thinking
 lines in it: the positions the lines belong to, the clocks, and the replay on the engine's
 board. Needs no xboard; the replay needs quillet-pvcheck (its path is the first argument)."""

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 the Quillet developers
+
 """Quillet's settings under a real front end: Debian's xboard sets two of Quillet's options
 with -firstOptions, and its debug log shows that they took effect.
 
