@@ -282,6 +282,8 @@ int special_move_type(int from, int to, const char *text);
 // Plays the generated move of the side to move with these squares and type that make_move
 // accepts; 1 when one was played, 0 when none (the position unchanged).
 int play_generated_move(int from, int to, int type);
+// The number of legal moves of the side to move; the position is left as it was.
+int legal_move_count();
 int repetition_count();
 // Earlier occurrences, within the same window, of the current position with the same side to
 // move, castling rights and en-passant right, the way a front end judges a repetition claim.

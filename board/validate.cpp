@@ -143,3 +143,16 @@ int play_generated_move(int from, int to, int type) {
     }
     return 0;
 }
+
+int legal_move_count() {
+    MoveList moves;
+    int count = generate_moves(side_to_move, moves);
+    int legal = 0;
+    for (int i = 0; i < count; i++) {
+        if (make_move(moves[i])) {
+            unmake_move();
+            legal++;
+        }
+    }
+    return legal;
+}

@@ -90,8 +90,6 @@ int set_up_position_record(const char *fen);
 // for a null fen, else the FEN record (from_start_position then 0); the tables are kept, since
 // the game goes on. Returns 1, or 0 for a refused record, with nothing changed.
 int set_up_game(const char *fen);
-// The legal moves of the side to move.
-int count_legal_moves();
 // The state start-up leaves, as "new" gives it: start_new_game, engine_just_moved 0, and the
 // book of the engine's side to be opened when the engine first consults it.
 void start_first_game();

@@ -57,20 +57,6 @@ int set_up_position_record(const char *fen) {
     return 1;
 }
 
-int count_legal_moves() {
-    search_ply = 0;
-    MoveList list;
-    int count = generate_moves(side_to_move, list);
-    int legal = 0;
-    for (int i = 0; i < count; i++) {
-        if (make_move(list[i])) {
-            unmake_move();
-            legal++;
-        }
-    }
-    return legal;
-}
-
 int set_up_game(const char *fen) {
     if (fen == nullptr) {
         new_game();

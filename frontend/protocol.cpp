@@ -335,7 +335,8 @@ static void run_analysis() {
     thinking_output = 1;
     move_time_ms = UNLIMITED_TIME_MS;
     max_depth = MAX_PLY;
-    analysis_root_moves = count_legal_moves();
+    search_ply = 0;
+    analysis_root_moves = legal_move_count();
     search_stopped = 0;
     waiting_input_handler = take_status_requests;
     choose_engine_move(MAX_PLY);

@@ -157,20 +157,6 @@ static Move fallback_root_move() {
     return no_move;
 }
 
-// The number of legal moves of the side to move; the position is left as it was.
-static int legal_root_moves() {
-    MoveList moves;
-    int count = generate_moves(side_to_move, moves);
-    int legal = 0;
-    for (int i = 0; i < count; i++) {
-        if (make_move(moves[i])) {
-            unmake_move();
-            legal++;
-        }
-    }
-    return legal;
-}
-
 Move search_position(int depth_limit) {
     // 1. clock
     search_stopped = 0;
@@ -184,7 +170,7 @@ Move search_position(int depth_limit) {
     clear_pv_table();
     clear_ordering_tables();
     // 3. on a clock, a single legal move needs no deep search
-    forced_root = timed_play && legal_root_moves() == 1;
+    forced_root = timed_play && legal_move_count() == 1;
     Move result = deepen(GAME_SEARCH, depth_limit);
     if (depth_limit >= 1 && is_no_move(result))
         result = fallback_root_move();
