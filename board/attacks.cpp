@@ -133,7 +133,7 @@ int is_attacked_except_king(int square, int defender) { return attacked(square, 
 // in check, or CHECK_UNKNOWN. An entry counts only while its key is position_key, so a position
 // changed any other way than by make_move (a setup, the null move, a reset history count) finds
 // no stale answer. make_move clears the entry of the position it creates.
-CheckMemo check_memo[MAX_HISTORY + 1];
+PER_THREAD CheckMemo check_memo[MAX_HISTORY + 1];
 
 int side_to_move_in_check() {
     if (history_count < 0 || history_count > MAX_HISTORY)

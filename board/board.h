@@ -7,6 +7,20 @@
 
 #include <cstdint>
 
+// Marks the state of which every search thread keeps its own copy: the position and its
+// history, the evaluation's scratch, the search's tables and counters. A new thread's copy
+// starts as the program's does (zero, or the initial value written beside the definition);
+// the search threads are given the root position before they search.
+// The core is linked into executables only, so the local-exec model applies: every access is
+// one offset from the thread pointer, as cheap as a plain global's.
+#if defined(__GNUC__) && !defined(_WIN32)
+#define PER_THREAD __thread __attribute__((tls_model("local-exec")))
+#elif defined(__GNUC__)
+#define PER_THREAD __thread
+#else
+#define PER_THREAD thread_local
+#endif
+
 // Piece kinds. EMPTY also serves as "no side" where a colour is expected.
 constexpr int PAWN = 0;
 constexpr int KNIGHT = 1;
@@ -118,22 +132,22 @@ const char *move_to_text(int from, int to, int type);
 int promotion_of_letter(char letter);
 
 // ---- The position (board/position.cpp; each global is described where it is defined) ----
-extern int board_kind[64];
-extern int board_color[64];
-extern int side_to_move;
+extern PER_THREAD int board_kind[64];
+extern PER_THREAD int board_color[64];
+extern PER_THREAD int side_to_move;
 extern int engine_side;
-extern int castle_rights;
-extern int ep_square;
-extern int fifty_count;
-extern int history_count;
-extern int search_ply;
-extern uint64_t position_key;
-extern int piece_count[2][6];
-extern uint64_t occupied[2];
-extern int king_square[2];
-extern int piece_material[2];
-extern int pawn_material[2];
-extern UndoRecord history_stack[MAX_HISTORY];
+extern PER_THREAD int castle_rights;
+extern PER_THREAD int ep_square;
+extern PER_THREAD int fifty_count;
+extern PER_THREAD int history_count;
+extern PER_THREAD int search_ply;
+extern PER_THREAD uint64_t position_key;
+extern PER_THREAD int piece_count[2][6];
+extern PER_THREAD uint64_t occupied[2];
+extern PER_THREAD int king_square[2];
+extern PER_THREAD int piece_material[2];
+extern PER_THREAD int pawn_material[2];
+extern PER_THREAD UndoRecord history_stack[MAX_HISTORY];
 extern uint64_t piece_keys[2][6][64];
 extern uint64_t side_key;
 extern uint64_t ep_keys[64];
@@ -261,16 +275,16 @@ struct CheckMemo {
     uint64_t key; // position_key of the position the answer belongs to
     int state;    // 0, 1 or CHECK_UNKNOWN
 };
-extern CheckMemo check_memo[MAX_HISTORY + 1];
+extern PER_THREAD CheckMemo check_memo[MAX_HISTORY + 1];
 // in_check(side_to_move), remembered for the current history index and key.
 int side_to_move_in_check();
 
 // ---- Generation (board/movegen.cpp) ----
 // The search's move-ordering data, which the generators read (defined in board/movegen.cpp).
-extern int history_table[64][64];
-extern Move killer1[MAX_PLY];
-extern Move killer2[MAX_PLY];
-extern Move mate_killer[MAX_PLY];
+extern PER_THREAD int history_table[64][64];
+extern PER_THREAD Move killer1[MAX_PLY];
+extern PER_THREAD Move killer2[MAX_PLY];
+extern PER_THREAD Move mate_killer[MAX_PLY];
 // The score of a non-promotion move at generation time, from the board before the move and
 // the current search_ply.
 int order_score(int from, int to);

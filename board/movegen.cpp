@@ -10,13 +10,13 @@
 
 // [from][to] counters, raised by the node depth when a move scores above alpha. Zeroed at
 // the start of every search; they only grow within a search. Written by the search's ordering.
-int history_table[64][64];
+PER_THREAD int history_table[64][64];
 // Per ply: the last two quiet moves that cut off, newest in killer1. Only from and to are read.
 // Written by the search's ordering, like mate_killer.
-Move killer1[MAX_PLY];
-Move killer2[MAX_PLY];
+PER_THREAD Move killer1[MAX_PLY];
+PER_THREAD Move killer2[MAX_PLY];
 // Per ply: the last move that cut off with a mate score.
-Move mate_killer[MAX_PLY];
+PER_THREAD Move mate_killer[MAX_PLY];
 
 // The scores order_score gives.
 constexpr int SCORE_CAPTURE = 1000000;

@@ -11,45 +11,45 @@
 
 // Square 0 = a8 .. 63 = h1. A square is EMPTY in both arrays or in neither. Written by the
 // setups and by make_move / unmake_move only.
-int board_kind[64];
+PER_THREAD int board_kind[64];
 // Colour of the piece on each square, or EMPTY.
-int board_color[64];
+PER_THREAD int board_color[64];
 // WHITE or BLACK: the side whose move it is.
-int side_to_move = WHITE;
+PER_THREAD int side_to_move = WHITE;
 // Colour the engine plays, or EMPTY when it plays neither. Set by the setups and the front end.
 int engine_side = EMPTY;
 // CASTLE_* bits not yet forfeited (0..15). Whether castling is possible now is decided when the
 // move is made.
-int castle_rights;
+PER_THREAD int castle_rights;
 // Square passed over by the last double push, or NO_SQUARE.
-int ep_square = NO_SQUARE;
+PER_THREAD int ep_square = NO_SQUARE;
 // Half-moves since the last capture or pawn move; the null move of the searches also raises it.
-int fifty_count;
+PER_THREAD int fifty_count;
 // Records in use on history_stack (0..MAX_HISTORY); the next move is recorded at this index.
-int history_count;
+PER_THREAD int history_count;
 // Plies below the root of the current search, 0 and up. make_move adds 1, unmake_move
 // subtracts 1 (but never below 0); the search drivers and the user-move reader reset it to 0.
 // Outside a search it is only a leftover.
-int search_ply;
+PER_THREAD int search_ply;
 // Zobrist key of the board, side to move and en-passant square. Computed by compute_key after
 // every setup, changed by XOR by make_move and the null move, restored from the record by
 // unmake_move; always equal to key_of_position.
-uint64_t position_key;
+PER_THREAD uint64_t position_key;
 // [side][kind] number of pawns to queens; the KING entry stays 0 (kings are not counted).
-int piece_count[2][6];
+PER_THREAD int piece_count[2][6];
 // [colour] bit s set when board_color[s] is that colour; walking the set bits from the lowest
 // visits a side's pieces in ascending square order. Set by the setups through
 // compute_occupancy, kept by make_move / unmake_move.
-uint64_t occupied[2];
+PER_THREAD uint64_t occupied[2];
 // Square of each side's king, kept by the setups and make_move / unmake_move.
-int king_square[2];
+PER_THREAD int king_square[2];
 // 315 N + 320 B + 500 R + 950 Q per side, recomputed from piece_count by update_material.
-int piece_material[2];
+PER_THREAD int piece_material[2];
 // 100 per pawn per side, recomputed from piece_count by update_material.
-int pawn_material[2];
+PER_THREAD int pawn_material[2];
 // The game's moves followed by the moves of the search line; entries 0..history_count-1 are
 // in use, the ones above are stale.
-UndoRecord history_stack[MAX_HISTORY];
+PER_THREAD UndoRecord history_stack[MAX_HISTORY];
 // [colour][kind][square] key parts, filled once by init_keys and never changed.
 uint64_t piece_keys[2][6][64];
 // XORed into the key when Black is to move.

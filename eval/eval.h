@@ -21,12 +21,12 @@ struct EvalCacheEntry {
     int32_t unused;
 };
 
-extern EvalCacheEntry *eval_cache;
-extern uint32_t eval_cache_entries;
-extern int total_material;
-extern int eval_score[2];
-extern int rear_pawn_row[2][10];
-extern uint64_t kind_mask[2][6];
+extern PER_THREAD EvalCacheEntry *eval_cache;
+extern PER_THREAD uint32_t eval_cache_entries;
+extern PER_THREAD int total_material;
+extern PER_THREAD int eval_score[2];
+extern PER_THREAD int rear_pawn_row[2][10];
+extern PER_THREAD uint64_t kind_mask[2][6];
 
 // The rear_pawn_row value meaning "no pawn of this colour on the file".
 inline int no_pawn_row(int color) { return color == WHITE ? 0 : 7; }

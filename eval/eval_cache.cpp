@@ -14,12 +14,12 @@ static_assert(sizeof(EvalCacheEntry) == EVAL_CACHE_ENTRY_BYTES,
 
 // The cache block, allocated at start-up and emptied by every new game and set-up; nullptr
 // while no block exists. An emptied slot holds key 0 and score 0; only the key tells a hit.
-EvalCacheEntry *eval_cache = nullptr;
+PER_THREAD EvalCacheEntry *eval_cache = nullptr;
 // Number of slots in eval_cache; 0 means there is no cache: every probe misses and stores do
 // nothing.
-uint32_t eval_cache_entries = 0;
+PER_THREAD uint32_t eval_cache_entries = 0;
 // The slot arithmetic for eval_cache_entries.
-static SlotIndex slot_index;
+static PER_THREAD SlotIndex slot_index;
 
 // The slot of the current position_key, or nullptr when there is no cache.
 static EvalCacheEntry *cache_slot() {

@@ -8,17 +8,17 @@
 
 // Both sides' piece and pawn material, 0 and up; written first thing by every evaluate and read
 // by the terms (phase tests, the passed pawns' king-distance term).
-int total_material;
+PER_THREAD int total_material;
 // Per-colour accumulators of the evaluation in progress, in centipawns. evaluate starts them at
 // the side's material; every term adds into them in place. Between evaluations they mean nothing.
-int eval_score[2];
+PER_THREAD int eval_score[2];
 // Per colour, by file + 1: the row of that colour's rearmost pawn (White: largest row, 0 = none;
 // Black: smallest row, 7 = none). Entries 0 and 9 stand for the files beyond the a- and h-files
 // and always read "none". Rebuilt by build_pawn_rows before the terms of a full evaluation.
-int rear_pawn_row[2][10];
+PER_THREAD int rear_pawn_row[2][10];
 // Per colour and kind: the squares of that colour's men of that kind, bit = square as in
 // occupied. Rebuilt by build_pawn_rows together with rear_pawn_row.
-uint64_t kind_mask[2][6];
+PER_THREAD uint64_t kind_mask[2][6];
 
 // The squares of the a-file; shifted left by f, those of file f.
 constexpr uint64_t FILE_A_SQUARES = 0x0101010101010101;

@@ -72,7 +72,7 @@ static void unmake_null_move(const NullMoveUndo &undo) {
 // history_count at the root of the running search, written by its root node: the records
 // below it hold the positions the game went through before the root, the records from it on
 // those of the moves being searched.
-static int root_history;
+static PER_THREAD int root_history;
 
 // Whether the current position is one the game itself went through before the root, since the
 // last capture or pawn move (within the window repetition_count scans). A line that comes back

@@ -18,11 +18,11 @@ int search_start_ms;
 int search_deadline_ms;
 // 1 once the game search must unwind; cleared when a game search starts, set by
 // search_stop_test.
-int search_stopped;
+PER_THREAD int search_stopped;
 // The ponder search's own stop flag; cleared when ponder starts, set by ponder_stop_test.
-int ponder_stopped;
+PER_THREAD int ponder_stopped;
 // Nodes of the current search, of every kind; cleared when a search starts.
-int64_t node_count;
+PER_THREAD int64_t node_count;
 // Budget of the next game search in milliseconds, compared by the stop test with the time since
 // search_start_ms. Written by the front end's time commands; UNLIMITED_TIME_MS for "analyze"
 // and for "sd" without a fixed time per move.

@@ -17,7 +17,7 @@ constexpr int ASPIRATION_WIDENING = 150;
 int max_depth;
 // Written by the deepening loop at the start of every iteration; read by the status report of
 // the analysis mode.
-int search_depth;
+PER_THREAD int search_depth;
 // Moves of the mate after whose proof the deepening stops; 0 for none. Written by the UCI
 // protocol's "go mate" and cleared after its search.
 int search_mate_limit;

@@ -6,7 +6,7 @@
 #include "search/search.h"
 
 // Set while the path being searched follows row 0 of pv_table (the previous iteration's line).
-int on_pv;
+PER_THREAD int on_pv;
 
 constexpr int BONUS_PV = 10000000;
 constexpr int BONUS_HASH = 20000000;

@@ -10,16 +10,16 @@
 
 // Row p holds the line found at ply p in columns p .. pv_length[p] - 1. Zeroed at the start of
 // every search; row 0 keeps the last search's line afterwards (the move played and the hint).
-Move pv_table[MAX_PLY][MAX_PLY];
+PER_THREAD Move pv_table[MAX_PLY][MAX_PLY];
 // Per ply, one past the last column of that row's line; p means the row is empty. Zeroed with
 // the table; from the first node entered at ply p on, the entry lies in p .. MAX_PLY. Entry
 // MAX_PLY belongs to a node entered at the ply limit; the last entry is never written.
-int pv_length[MAX_PLY + 2];
+PER_THREAD int pv_length[MAX_PLY + 2];
 
 // The position the line of row 0 was found for: history_count and position_key at the start of
 // the latest search. Set by clear_pv_table, which every search runs first.
-static int line_root_history;
-static uint64_t line_root_key;
+static PER_THREAD int line_root_history;
+static PER_THREAD uint64_t line_root_key;
 
 void update_pv(Move move) {
     int ply = search_ply;
@@ -40,7 +40,7 @@ void update_pv(Move move) {
 
 // 1 when the thinking lines are printed. The tools and the tests print them; the xboard
 // protocol turns them off until "post" and after "nopost", and on for its analysis.
-int thinking_output = 1;
+PER_THREAD int thinking_output = 1;
 // The printer of a protocol with thinking lines of its own form (the UCI info lines); null for
 // the form below. Written by the UCI protocol at its start.
 void (*thinking_line_printer)(int depth, int score, int elapsed_ms, const Move *line, int length);

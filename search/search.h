@@ -36,7 +36,7 @@ struct HashEntry {
 
 extern HashEntry *hash_table;
 extern uint32_t hash_entries;
-extern int null_move_depth;
+extern PER_THREAD int null_move_depth;
 // Replaces the block by a zero-filled one of entries records from table_allocator. 1, or 0 when
 // the block cannot be had (the table is then missing).
 int allocate_hash_table(uint32_t entries);
@@ -60,7 +60,7 @@ int hash_slot_depth();
 // ---- Move ordering (search/ordering.cpp) ----
 // history_table, killer1, killer2, mate_killer and order_score: board/board.h, since the
 // generators score every move as they write it.
-extern int on_pv;
+extern PER_THREAD int on_pv;
 
 void clear_ordering_tables();
 void boost_pv_move(Move *moves, int count);
@@ -72,9 +72,9 @@ void record_good_move(Move m, int depth);
 void record_cutoff(Move m, int score);
 
 // ---- Principal variation and thinking lines (search/output.cpp) ----
-extern Move pv_table[MAX_PLY][MAX_PLY];
-extern int pv_length[MAX_PLY + 2];
-extern int thinking_output;
+extern PER_THREAD Move pv_table[MAX_PLY][MAX_PLY];
+extern PER_THREAD int pv_length[MAX_PLY + 2];
+extern PER_THREAD int thinking_output;
 void update_pv(Move move);
 // The thinking line of the root's new best move at depth, when thinking_output is on.
 void print_thinking(int depth, int score);
@@ -96,9 +96,9 @@ Move hint_move();
 // ---- Clock and stop tests (search/clock.cpp) ----
 extern int search_start_ms;
 extern int search_deadline_ms;
-extern int search_stopped;
-extern int ponder_stopped;
-extern int64_t node_count;
+extern PER_THREAD int search_stopped;
+extern PER_THREAD int ponder_stopped;
+extern PER_THREAD int64_t node_count;
 extern int search_checks_enabled;
 extern int (*waiting_input_handler)();
 // The game search stops at the first stop test that finds node_count at or past this; 0 for no
@@ -136,7 +136,7 @@ void discard_input();
 // ---- Iterative deepening (search/deepening.cpp) ----
 // The game search of the engine's turn: fresh tables and clock, then deepening to depth_limit.
 Move search_position(int depth_limit);
-extern int search_depth;
+extern PER_THREAD int search_depth;
 // The deepening stops after an iteration whose score proves a mate in at most this many moves
 // for the side to move; 0 for no such stop. Set only by the UCI protocol's "go mate".
 extern int search_mate_limit;

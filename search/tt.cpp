@@ -19,7 +19,7 @@ HashEntry *hash_table;
 uint32_t hash_entries;
 // Remaining depth given to the most recent null-move (or verification) search; an entry from
 // a deeper search that failed low tells the node that a null move is not worth trying.
-int null_move_depth;
+PER_THREAD int null_move_depth;
 // The slot arithmetic for hash_entries.
 static SlotIndex slot_index;
 
