@@ -21,6 +21,16 @@
 #define PER_THREAD thread_local
 #endif
 
+// Loads and stores of memory that other search threads may read or write at the same time
+// (the shared transposition table, the stop flags, the node counts): relaxed atomic accesses,
+// plain moves on the processors the engine runs on, but never torn within one field.
+template <typename T> inline T relaxed_load(const T &place) {
+    return __atomic_load_n(&place, __ATOMIC_RELAXED);
+}
+template <typename T> inline void relaxed_store(T &place, T value) {
+    __atomic_store_n(&place, value, __ATOMIC_RELAXED);
+}
+
 // Piece kinds. EMPTY also serves as "no side" where a colour is expected.
 constexpr int PAWN = 0;
 constexpr int KNIGHT = 1;
@@ -278,6 +288,31 @@ struct CheckMemo {
 extern PER_THREAD CheckMemo check_memo[MAX_HISTORY + 1];
 // in_check(side_to_move), remembered for the current history index and key.
 int side_to_move_in_check();
+
+// ---- A copy of the position, for another search thread (board/position.cpp) ----
+// The position with its history and check memos, as save_position took it from one thread and
+// restore_position gives it to another. Only the records in use are copied.
+struct PositionCopy {
+    int board_kind[64];
+    int board_color[64];
+    int side_to_move;
+    int castle_rights;
+    int ep_square;
+    int fifty_count;
+    int history_count;
+    uint64_t position_key;
+    int piece_count[2][6];
+    uint64_t occupied[2];
+    int king_square[2];
+    int piece_material[2];
+    int pawn_material[2];
+    UndoRecord history_stack[MAX_HISTORY];
+    CheckMemo check_memo[MAX_HISTORY + 1];
+};
+// Copies this thread's position into copy.
+void save_position(PositionCopy &copy);
+// Makes copy this thread's position, at search ply 0.
+void restore_position(const PositionCopy &copy);
 
 // ---- Generation (board/movegen.cpp) ----
 // The search's move-ordering data, which the generators read (defined in board/movegen.cpp).

@@ -5,6 +5,8 @@
 // their random generator, and the material bookkeeping kept beside the board.
 #include "board/board.h"
 
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -209,3 +211,40 @@ void squares_by_kind(uint64_t (&squares)[KING + 1]) {
     }
 }
 #endif
+
+void save_position(PositionCopy &copy) {
+    std::memcpy(copy.board_kind, board_kind, sizeof board_kind);
+    std::memcpy(copy.board_color, board_color, sizeof board_color);
+    copy.side_to_move = side_to_move;
+    copy.castle_rights = castle_rights;
+    copy.ep_square = ep_square;
+    copy.fifty_count = fifty_count;
+    copy.history_count = history_count;
+    copy.position_key = position_key;
+    std::memcpy(copy.piece_count, piece_count, sizeof piece_count);
+    std::memcpy(copy.occupied, occupied, sizeof occupied);
+    std::memcpy(copy.king_square, king_square, sizeof king_square);
+    std::memcpy(copy.piece_material, piece_material, sizeof piece_material);
+    std::memcpy(copy.pawn_material, pawn_material, sizeof pawn_material);
+    std::memcpy(copy.history_stack, history_stack, sizeof(UndoRecord) * history_count);
+    std::memcpy(copy.check_memo, check_memo, sizeof(CheckMemo) * (history_count + 1));
+}
+
+void restore_position(const PositionCopy &copy) {
+    std::memcpy(board_kind, copy.board_kind, sizeof board_kind);
+    std::memcpy(board_color, copy.board_color, sizeof board_color);
+    side_to_move = copy.side_to_move;
+    castle_rights = copy.castle_rights;
+    ep_square = copy.ep_square;
+    fifty_count = copy.fifty_count;
+    history_count = copy.history_count;
+    search_ply = 0;
+    position_key = copy.position_key;
+    std::memcpy(piece_count, copy.piece_count, sizeof piece_count);
+    std::memcpy(occupied, copy.occupied, sizeof occupied);
+    std::memcpy(king_square, copy.king_square, sizeof king_square);
+    std::memcpy(piece_material, copy.piece_material, sizeof piece_material);
+    std::memcpy(pawn_material, copy.pawn_material, sizeof pawn_material);
+    std::memcpy(history_stack, copy.history_stack, sizeof(UndoRecord) * history_count);
+    std::memcpy(check_memo, copy.check_memo, sizeof(CheckMemo) * (history_count + 1));
+}

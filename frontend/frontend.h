@@ -74,6 +74,8 @@ int insufficient_material();
 // allocated at its size gets the largest halved size down to 1 megabyte that can, with notes
 // saying so; only when even 1 megabyte fails does the process end, with a note and status 1.
 void allocate_tables();
+// Starts the search threads that the settings ask for (thread_setting), ending any others.
+void start_search_threads();
 // Empties both tables (no entry of an earlier game is found in a new one).
 void clear_tables();
 void free_tables();
@@ -124,7 +126,16 @@ int take_status_requests();
 
 // ---- Engine settings for the front end (frontend/options.cpp) ----
 // The settings the front end may change, described once for both protocols.
-enum OptionKind { OPTION_SIZE, OPTION_BOOK, OPTION_PATH, OPTION_BUTTON, OPTION_CHECK };
+// OPTION_SIZE: a table size in megabytes, 1 to 4095; OPTION_THREADS: the search threads, 1 to
+// MAX_THREAD_SETTING.
+enum OptionKind {
+    OPTION_SIZE,
+    OPTION_THREADS,
+    OPTION_BOOK,
+    OPTION_PATH,
+    OPTION_BUTTON,
+    OPTION_CHECK
+};
 struct EngineOption {
     const char *xboard_name; // as xboard's dialog shows it; null: not offered under xboard
     const char *uci_name;    // as the UCI option names it; null: not offered under UCI
@@ -144,6 +155,8 @@ void print_option_features();
 // The commands "option" and "bk": they get the whole line and the text after the command word
 // and give 1 (the loop goes on).
 int cmd_option(const char *line, const char *args);
+// "cores N": the search threads, as the Threads option sets them.
+int cmd_cores(const char *line, const char *args);
 int cmd_bk(const char *line, const char *args);
 
 // ---- UCI command loop (frontend/uci.cpp) ----

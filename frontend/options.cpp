@@ -3,8 +3,8 @@
 
 // The engine's settings that a front end may change, described once and offered by both
 // protocols: xboard's option features and "option NAME=VALUE" lines, UCI's option lines and
-// "setoption". A setting acts as the same line of quillet.ini does; the table sizes and the
-// bitbase directory take effect at once, and three buttons clear the tables, reopen the books
+// "setoption". A setting acts as the same line of quillet.ini does; the table sizes, the
+// search threads and the bitbase directory take effect at once, and three buttons clear the tables, reopen the books
 // and reload the bitbase library.
 #include <cstdio>
 #include <cstring>
@@ -15,6 +15,7 @@
 const EngineOption ENGINE_OPTIONS[] = {
     {"Hash", "Hash", OPTION_SIZE, "hash"},
     {"Eval cache", "Eval cache", OPTION_SIZE, "ecache"},
+    {"Threads", "Threads", OPTION_THREADS, "threads"},
     {"White book", "White book", OPTION_BOOK, "bookwhite"},
     {"Black book", "Black book", OPTION_BOOK, "bookblack"},
     {"Bitbase directory", "Bitbase directory", OPTION_PATH, "path"},
@@ -88,6 +89,9 @@ const char *option_value_text(const EngineOption &option) {
         std::snprintf(number, sizeof number, "%d",
                       std::strcmp(option.key, "hash") == 0 ? hash_size_mb() : eval_cache_size_mb());
         return number;
+    case OPTION_THREADS:
+        std::snprintf(number, sizeof number, "%d", thread_setting());
+        return number;
     case OPTION_BOOK:
         return std::strcmp(option.key, "bookwhite") == 0 ? book_white_name : book_black_name;
     case OPTION_PATH:
@@ -110,6 +114,8 @@ int set_engine_option(const EngineOption &option, const char *value, const char 
     int taken = apply_setting(option.key, value, place);
     if (taken && option.kind == OPTION_SIZE) {
         allocate_tables();
+    } else if (taken && option.kind == OPTION_THREADS) {
+        start_search_threads();
     } else if (taken && option.kind == OPTION_PATH) {
         reload_bitbases();
     }
@@ -123,6 +129,9 @@ void print_option_features() {
         if (option.kind == OPTION_SIZE)
             std::printf("feature option=\"%s -spin %s 1 4095\"\n", option.xboard_name,
                         option_value_text(option));
+        else if (option.kind == OPTION_THREADS)
+            std::printf("feature option=\"%s -spin %s 1 %d\"\n", option.xboard_name,
+                        option_value_text(option), MAX_THREAD_SETTING);
         else
             std::printf("feature option=\"%s -%s %s\"\n", option.xboard_name,
                         option.kind == OPTION_PATH ? "path" : "file",
@@ -157,6 +166,13 @@ int cmd_option(const char *, const char *args) {
         return 1;
     }
     print_note("Unknown option: %s", name);
+    return 1;
+}
+
+int cmd_cores(const char *, const char *args) {
+    for (const EngineOption &option : ENGINE_OPTIONS)
+        if (option.kind == OPTION_THREADS)
+            set_engine_option(option, args, "cores");
     return 1;
 }
 

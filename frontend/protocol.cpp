@@ -127,6 +127,8 @@ static int cmd_protover(const char *, const char *) {
     // Analysis ("analyze", ".", "exit") and "ping" on a line of their own: front ends offer an
     // engine for analysis only when it says so.
     std::printf("feature analyze=1 ping=1\n");
+    // More than one search thread: xboard then sends "cores" with the number its user allows.
+    std::printf("feature smp=1\n");
     print_option_features();
     load_bitbase(bitbase_path);
     print_note("%s", bitbase_report());
@@ -353,7 +355,7 @@ static void run_analysis() {
 // moves.
 static void print_status_line() {
     uint32_t elapsed = static_cast<uint32_t>(elapsed_ms_since(search_start_ms));
-    std::printf("stat01: %u %" PRId64 " %d 0 %d\n", elapsed / 10, node_count, search_depth,
+    std::printf("stat01: %u %" PRId64 " %d 0 %d\n", elapsed / 10, searched_nodes(), search_depth,
                 analysis_root_moves);
     std::fflush(stdout);
 }
@@ -466,6 +468,7 @@ static const Command COMMANDS[] = {
     {".", cmd_status},
     {"exit", cmd_exit},
     {"option", cmd_option},
+    {"cores", cmd_cores},
 };
 
 // Any other word is a move of the other side, or not understood. Either way the game-end

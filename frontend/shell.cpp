@@ -38,6 +38,7 @@ int run_engine() {
     print_banner();
     read_config();
     allocate_tables();
+    start_search_threads();
     init_keys();
     // The state that "new" gives, so that front ends that never send "new" get a move after
     // their "go", or after White's first move, as after "new".

@@ -44,10 +44,13 @@ void allocate_tables() {
     set_table_sizes_mb(hash_mb, eval_cache_mb);
 }
 
+void start_search_threads() { set_search_threads(thread_setting()); }
+
 // A missing table (before start-up has allocated it) is passed over.
 void clear_tables() {
     clear_hash_table();
     clear_eval_cache();
+    empty_helper_eval_caches();
 }
 
 void free_tables() {

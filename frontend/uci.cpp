@@ -287,7 +287,7 @@ int hash_permille() {
         return 0;
     uint32_t used = 0;
     for (uint32_t i = 0; i < sample; i++)
-        used += hash_table[i].bound != 0;
+        used += relaxed_load(hash_table[i].bound) != 0;
     return static_cast<int>(used * 1000 / sample);
 }
 
@@ -301,8 +301,9 @@ void print_info_line(int depth, int score, int elapsed_ms, const Move *line, int
         std::printf("mate %d", -((MATE + score) / 2));
     else
         std::printf("cp %d", score);
-    int64_t nps = node_count * 1000 / (elapsed_ms > 0 ? elapsed_ms : 1);
-    std::printf(" nodes %" PRId64 " nps %" PRId64 " time %d hashfull %d pv", node_count, nps,
+    int64_t nodes = searched_nodes();
+    int64_t nps = nodes * 1000 / (elapsed_ms > 0 ? elapsed_ms : 1);
+    std::printf(" nodes %" PRId64 " nps %" PRId64 " time %d hashfull %d pv", nodes, nps,
                 elapsed_ms, hash_permille());
     for (int j = 0; j < length; j++) {
         char text[MOVE_TEXT_SIZE];
@@ -341,6 +342,10 @@ void print_options() {
         case OPTION_SIZE:
             std::printf("option name %s type spin default %s min 1 max 4095\n", option.uci_name,
                         value);
+            break;
+        case OPTION_THREADS:
+            std::printf("option name %s type spin default %s min 1 max %d\n", option.uci_name,
+                        value, MAX_THREAD_SETTING);
             break;
         case OPTION_BOOK:
         case OPTION_PATH:

@@ -63,9 +63,12 @@ constexpr int PLACE_SIZE = 64;
 // has allocated them, the sizes they have. 1..4095.
 static int hash_mb = DEFAULT_HASH_MB;
 static int eval_cache_mb = DEFAULT_ECACHE_MB;
+// The search threads asked for, 1..MAX_THREAD_SETTING.
+static int search_thread_count = 1;
 
 // The keys of the file, in the order a line's first word is compared with them.
-static const char *const CONFIG_KEYS[] = {"bookwhite", "bookblack", "hash", "ecache", "path"};
+static const char *const CONFIG_KEYS[] = {"bookwhite", "bookblack", "hash",
+                                          "ecache",    "path",      "threads"};
 
 // 0 at start-up; 1 once the UCI protocol runs, whose front ends show the engine's own lines
 // only as "info string" lines. Written by the UCI command loop.
@@ -95,6 +98,7 @@ void print_report(const char *format, ...) {
 
 int hash_size_mb() { return hash_mb; }
 int eval_cache_size_mb() { return eval_cache_mb; }
+int thread_setting() { return search_thread_count; }
 
 void set_table_sizes_mb(int hash, int eval_cache) {
     hash_mb = hash;
@@ -128,25 +132,26 @@ static void read_text_value(const char *value, char *text) {
     text[length] = '\0';
 }
 
-// The size in megabytes that follows the key: a whole number and nothing after it but blanks,
-// from MIN_TABLE_MB to MAX_TABLE_MB, or 0 ("1.5", "8MB", "abc" and "5000" are all refused).
-// strtol saturates instead of overflowing on huge numbers.
-static int parse_size(const char *value) {
+// The number that follows the key: a whole number and nothing after it but blanks, from 1 to
+// highest, or 0 (for sizes "1.5", "8MB", "abc" and "5000" are all refused). strtol saturates
+// instead of overflowing on huge numbers.
+static int parse_count(const char *value, long highest) {
     char *end = nullptr;
     errno = 0;
-    long mb = std::strtol(value, &end, 10);
-    if (end == value || errno == ERANGE || mb < MIN_TABLE_MB || mb > MAX_TABLE_MB)
+    long number = std::strtol(value, &end, 10);
+    if (end == value || errno == ERANGE || number < 1 || number > highest)
         return 0;
     while (is_blank(*end))
         end++;
-    return *end == '\0' ? static_cast<int>(mb) : 0;
+    return *end == '\0' ? static_cast<int>(number) : 0;
 }
+static_assert(MIN_TABLE_MB == 1, "sizes and counts share the lower end of their range");
 
 // Reads a size line into *mb, or keeps the size in effect and says why: the line (or the
 // option), the value, the range and the size that stays.
 static int read_size(const char *key, const char *value, const char *place, const char *size_format,
                      int *mb) {
-    int size = parse_size(value);
+    int size = parse_count(value, MAX_TABLE_MB);
     if (size == 0) {
         char text[TEXT_SETTING_SIZE];
         read_text_value(value, text);
@@ -160,6 +165,26 @@ static int read_size(const char *key, const char *value, const char *place, cons
     }
     print_note(size_format, size);
     *mb = size;
+    return 1;
+}
+
+// The thread count, or the one in effect kept with the reason, as read_size does.
+static int read_threads(const char *value, const char *place) {
+    int count = parse_count(value, MAX_THREAD_SETTING);
+    if (count == 0) {
+        char text[TEXT_SETTING_SIZE];
+        read_text_value(value, text);
+        if (text[0] == '\0')
+            print_note("%s: threads has no value; threads %d stays in effect", place,
+                       search_thread_count);
+        else
+            print_note("%s: bad count \"%s\" for threads ignored (expected a whole number, 1 to "
+                       "%d); threads %d stays in effect",
+                       place, text, MAX_THREAD_SETTING, search_thread_count);
+        return 0;
+    }
+    print_note("Search threads %d.", count);
+    search_thread_count = count;
     return 1;
 }
 
@@ -273,8 +298,8 @@ static void warn_unknown_key(const char *key, size_t length, const char *place) 
                    nearest);
         return;
     }
-    print_note("%s: unknown key \"%.*s\" ignored (the keys are bookwhite, bookblack, hash, ecache "
-               "and path)",
+    print_note("%s: unknown key \"%.*s\" ignored (the keys are bookwhite, bookblack, hash, ecache, "
+               "path and threads)",
                place, shown, key);
 }
 
@@ -300,6 +325,8 @@ static int read_setting_line(const char *line, const char *place, int in_file) {
         return read_size("ecache", value, place, "Eval cache size %d Mb.", &eval_cache_mb);
     else if (is_key("path"))
         read_path(value, place, in_file);
+    else if (is_key("threads"))
+        return read_threads(value, place);
     else if (key_length > 0)
         warn_unknown_key(key, key_length, place);
     else
@@ -335,6 +362,7 @@ FILE *open_text_file(const char *name) {
 void read_config() {
     hash_mb = DEFAULT_HASH_MB;
     eval_cache_mb = DEFAULT_ECACHE_MB;
+    search_thread_count = 1;
     FILE *file = open_text_file("quillet.ini");
     if (file == nullptr) {
         int reason = errno;

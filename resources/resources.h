@@ -39,6 +39,10 @@ int hash_size_mb();
 int eval_cache_size_mb();
 // Records the sizes the allocation took when memory was short.
 void set_table_sizes_mb(int hash_mb, int eval_cache_mb);
+// The number of search threads the settings ask for ("threads", 1 to MAX_THREAD_SETTING): as
+// read or set by an option, 1 by default. The front end starts them.
+constexpr int MAX_THREAD_SETTING = 64;
+int thread_setting();
 // Applies the setting of one key ("hash", "path", ...) with its value, as that line of
 // quillet.ini would; place names the source in messages ("option Hash"). 1 when a value was
 // taken. Sizes take effect at the next allocation of the tables, book names at the next

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026-2027 the Quillet developers
 
-// The clock and the stop tests the searches run every 1024 nodes.
+// The clock and the stop tests the searches run every 1024 nodes. The main thread's test reads
+// the clock and the input; a helper thread's only asks whether the main thread has stopped.
 #include "search/search.h"
 
 #ifdef _WIN32
@@ -70,12 +71,16 @@ int elapsed_ms_since(int start_ms) {
 
 int search_stop_test() {
     node_count += 1;
-    if ((node_count & 1023) != 0 || !search_checks_enabled)
+    if ((node_count & 1023) != 0)
+        return 0;
+    if (helper_index >= 0)
+        return helper_stop_test();
+    if (!search_checks_enabled)
         return 0;
     int input_stops =
         input_available() && (waiting_input_handler == nullptr || waiting_input_handler());
     if (input_stops || elapsed_ms_since(search_start_ms) >= move_time_ms ||
-        (search_node_limit > 0 && node_count >= search_node_limit)) {
+        (search_node_limit > 0 && searched_nodes() >= search_node_limit)) {
         search_stopped = 1;
         return 1;
     }
@@ -84,7 +89,11 @@ int search_stop_test() {
 
 int ponder_stop_test() {
     node_count += 1;
-    if ((node_count & 1023) != 0 || !search_checks_enabled)
+    if ((node_count & 1023) != 0)
+        return 0;
+    if (helper_index >= 0)
+        return helper_stop_test();
+    if (!search_checks_enabled)
         return 0;
     if (input_available()) {
         ponder_stopped = 1;

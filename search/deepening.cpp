@@ -79,14 +79,16 @@ static int search_settled(int depth, int v, int previous) {
     return v == previous && depth > mate_length;
 }
 
-Move deepen(int family, int depth_limit) {
+Move deepen(int family, int depth_limit) { return deepen_from(family, 1, depth_limit); }
+
+Move deepen_from(int family, int first_depth, int depth_limit) {
     // 3. nothing to search
-    if (depth_limit < 1)
+    if (depth_limit < first_depth)
         return no_move;
     // 4. the first iteration has the full window
     int alpha = -MATE;
     int beta = MATE;
-    int depth = 1;
+    int depth = first_depth;
     int fail_low = 0;
     int fail_high = 0;
     // Score of the latest iteration that ended inside its window; 0 (no mate) before the first.
@@ -171,7 +173,9 @@ Move search_position(int depth_limit) {
     clear_ordering_tables();
     // 3. on a clock, a single legal move needs no deep search
     forced_root = timed_play && legal_move_count() == 1;
+    start_helper_search(GAME_SEARCH, depth_limit);
     Move result = deepen(GAME_SEARCH, depth_limit);
+    stop_helper_search();
     if (depth_limit >= 1 && is_no_move(result))
         result = fallback_root_move();
     return result;

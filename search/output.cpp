@@ -62,7 +62,7 @@ void print_thinking(int depth, int score) {
         std::fflush(stdout);
         return;
     }
-    std::printf("%d %d %d %" PRId64, depth, score, elapsed_ms / 10, node_count);
+    std::printf("%d %d %d %" PRId64, depth, score, elapsed_ms / 10, searched_nodes());
     for (int j = 0; j < playable; j++) {
         const Move &m = pv_table[0][j];
         char text[MOVE_TEXT_SIZE];

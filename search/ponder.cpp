@@ -22,8 +22,11 @@ Move ponder(int depth_limit) {
     // 2. fresh line and ordering tables (the transposition table survives)
     clear_pv_table();
     clear_ordering_tables();
-    // 3. the game search's aspiration loop
-    return deepen(PONDER_SEARCH, depth_limit);
+    // 3. the game search's aspiration loop, with the helpers beside it
+    start_helper_search(PONDER_SEARCH, depth_limit);
+    Move result = deepen(PONDER_SEARCH, depth_limit);
+    stop_helper_search();
+    return result;
 }
 
 int ponder_alpha_beta(int alpha, int beta, int depth, int allow_null) {

@@ -26,13 +26,19 @@ constexpr int BOUND_EXACT = 3;
 constexpr int PROBE_MISS = 4;
 constexpr int PROBE_AVOID_NULL = 5;
 
+// Every search thread reads and writes the table at once, field by field, so a reader may find
+// an entry of which one writer wrote some fields and another the rest. check, a mix of all the
+// other fields, tells such an entry: it is taken as a miss.
 struct HashEntry {
     uint64_t key;
     int32_t bound;
     int32_t depth;
     int32_t score;
     Move move;
+    uint32_t check;
 };
+// The check that belongs with the entry's other fields.
+uint32_t hash_entry_check(const HashEntry &entry);
 
 extern HashEntry *hash_table;
 extern uint32_t hash_entries;
@@ -147,6 +153,31 @@ extern int allowed_root_move_count;
 // Keeps the moves that allowed_root_moves allows, in their order; gives the new count.
 int filter_root_moves(Move *moves, int count);
 
+// ---- Search threads (search/threads.cpp) ----
+constexpr int MAX_SEARCH_THREADS = 64;
+// Threads of every search, the main thread included: 1 to MAX_SEARCH_THREADS, 1 at start-up.
+extern int search_threads;
+// -1 in the main thread; in a helper thread, its number from 0.
+extern PER_THREAD int helper_index;
+// Sets the number of search threads, starting or ending helpers (none is made per search).
+// Gives 0, changing nothing, for a count outside 1..MAX_SEARCH_THREADS; 1 otherwise.
+int set_search_threads(int count);
+// Run by the search drivers once their own counters and tables are reset: the helpers take
+// this thread's position and start deepening from it, in the family, to depth_limit.
+void start_helper_search(int family, int depth_limit);
+// Stops the helpers' search and waits until every helper is idle again. Nothing when no search
+// of theirs is running.
+void stop_helper_search();
+// Tells the helpers to empty their evaluation caches before their next search (the main
+// thread's was emptied).
+void empty_helper_eval_caches();
+// A helper's stop test, every 1024 nodes: it publishes the helper's node count and gives 1,
+// setting the helper's stop flags, once the main thread has stopped the helpers.
+int helper_stop_test();
+// node_count of this thread plus the counts the helpers published last: the nodes of the
+// running (or last) search over all threads.
+int64_t searched_nodes();
+
 // ---- Shared by the game and the ponder search families ----
 // The two families run the same nodes, which recurse into themselves with the family passed
 // on; they differ in their stop test and flag (below) and in the capture extension.
@@ -161,6 +192,8 @@ inline int ply_limit() { return max_depth < MAX_PLY ? max_depth : MAX_PLY; }
 // The aspiration loop of both drivers, depth 1 up to depth_limit, after the driver has reset
 // its flag, the counters and the tables (search/deepening.cpp).
 Move deepen(int family, int depth_limit);
+// The same loop from first_depth on: a helper thread may start deeper than depth 1.
+Move deepen_from(int family, int first_depth, int depth_limit);
 // One full-width node and the null-move verification (search/alpha_beta.cpp).
 int full_width_node(int family, int alpha, int beta, int depth, int allow_null);
 int verification_node(int family, int alpha, int beta, int depth);

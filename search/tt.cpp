@@ -2,7 +2,8 @@
 // Copyright (C) 2026-2027 the Quillet developers
 
 // Transposition table: one entry per slot, chosen by the position key modulo the entry count,
-// with the full key stored to tell the slot's position from any other that maps there.
+// with the full key stored to tell the slot's position from any other that maps there. All
+// search threads share it.
 #include "search/search.h"
 
 #include <cstdlib>
@@ -47,32 +48,63 @@ void hash_prefetch() {
         __builtin_prefetch(&hash_table[slot_index.of(position_key, hash_entries)]);
 }
 
+uint32_t hash_entry_check(const HashEntry &entry) {
+    auto pair = [](int32_t high, int32_t low) {
+        return static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32 |
+               static_cast<uint32_t>(low);
+    };
+    uint64_t mix = entry.key;
+    mix ^= pair(entry.bound, entry.depth) * 0x9E3779B97F4A7C15u;
+    mix ^= pair(entry.score, entry.move.from) * 0xC2B2AE3D27D4EB4Fu;
+    mix ^= pair(entry.move.to, entry.move.type) * 0x165667B19E3779F9u;
+    mix ^= static_cast<uint64_t>(static_cast<uint32_t>(entry.move.score)) * 0xD6E8FEB86659FD93u;
+    return static_cast<uint32_t>(mix ^ (mix >> 32));
+}
+
+// The slot's entry as one reading of each field; false when its key is not the current
+// position's, or when its fields do not belong together (written by two threads at once).
+static bool read_entry(const HashEntry *slot, HashEntry &entry) {
+    entry.key = relaxed_load(slot->key);
+    if (entry.key != position_key)
+        return false;
+    entry.bound = relaxed_load(slot->bound);
+    entry.depth = relaxed_load(slot->depth);
+    entry.score = relaxed_load(slot->score);
+    entry.move.from = relaxed_load(slot->move.from);
+    entry.move.to = relaxed_load(slot->move.to);
+    entry.move.type = relaxed_load(slot->move.type);
+    entry.move.score = relaxed_load(slot->move.score);
+    entry.check = relaxed_load(slot->check);
+    return entry.check == hash_entry_check(entry);
+}
+
 ProbeResult hash_probe(int depth, int beta) {
     ProbeResult result = {PROBE_MISS, 0, no_move};
-    const HashEntry *entry = position_slot();
-    if (entry == nullptr || entry->key != position_key)
+    const HashEntry *slot = position_slot();
+    HashEntry entry;
+    if (slot == nullptr || !read_entry(slot, entry))
         return result;
     // The move is worth trying first whatever depth it was found at.
-    result.hash_move = entry->move;
+    result.hash_move = entry.move;
     // Stored mate scores count from the stored position; the search counts from the root.
-    int score = entry->score;
+    int score = entry.score;
     if (score > MATE_THRESHOLD || (score > 0 && is_distance_score(score)))
         score -= search_ply;
     else if (score < -MATE_THRESHOLD || (score < 0 && is_distance_score(score)))
         score += search_ply;
     result.score = score;
-    if (entry->depth > null_move_depth && score < beta && entry->bound == BOUND_UPPER)
+    if (entry.depth > null_move_depth && score < beta && entry.bound == BOUND_UPPER)
         result.code = PROBE_AVOID_NULL;
     // An entry of sufficient depth answers with its own bound; the bound 0 of an entry never
     // written is no bound and gives no cutoff.
-    if (entry->depth >= depth)
-        result.code = entry->bound;
+    if (entry.depth >= depth)
+        result.code = entry.bound;
     return result;
 }
 
 void hash_store(int score, int alpha, int beta, int depth, Move move) {
-    HashEntry *entry = position_slot();
-    if (entry == nullptr || depth < entry->depth)
+    HashEntry *slot = position_slot();
+    if (slot == nullptr || depth < relaxed_load(slot->depth))
         return;
     int bound;
     int stored;
@@ -96,16 +128,22 @@ void hash_store(int score, int alpha, int beta, int depth, Move move) {
     // mate threshold, so no clamp has touched them.
     if (is_distance_score(score))
         stored = score > 0 ? score + search_ply : score - search_ply;
-    entry->key = position_key;
-    entry->bound = bound;
-    entry->depth = depth;
-    entry->score = stored;
-    entry->move = move;
+    HashEntry entry = {position_key, bound, depth, stored, move, 0};
+    entry.check = hash_entry_check(entry);
+    relaxed_store(slot->key, entry.key);
+    relaxed_store(slot->bound, entry.bound);
+    relaxed_store(slot->depth, entry.depth);
+    relaxed_store(slot->score, entry.score);
+    relaxed_store(slot->move.from, entry.move.from);
+    relaxed_store(slot->move.to, entry.move.to);
+    relaxed_store(slot->move.type, entry.move.type);
+    relaxed_store(slot->move.score, entry.move.score);
+    relaxed_store(slot->check, entry.check);
 }
 
 int hash_slot_depth() {
-    const HashEntry *entry = position_slot();
-    return entry == nullptr ? 0 : entry->depth;
+    const HashEntry *slot = position_slot();
+    return slot == nullptr ? 0 : relaxed_load(slot->depth);
 }
 
 // A block of an earlier call is released first, so a second call does not leak.

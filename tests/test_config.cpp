@@ -113,6 +113,14 @@ TEST(ConfigFile, PrintsTheLinesOfEachSettingAndWarnsOfWhatIsNoSetting) {
         {"hash 99999999999999999999\n", bad_size(1, "99999999999999999999", "hash", 16)},
         {"ecache 0\r\n", bad_size(1, "0", "ecache", 2)},
         {"ecache x\nhash 2\n", bad_size(1, "x", "ecache", 2) + "Table hash size 2 Mb.\n"},
+        // The search threads: 1 to 64, refused as a size is.
+        {"threads 4\n", "Search threads 4.\n"},
+        {"threads 64\nthreads 65\n",
+         "Search threads 64.\nquillet.ini line 2: bad count \"65\" for threads ignored (expected "
+         "a whole number, 1 to 64); threads 64 stays in effect\n"},
+        {"threads 0\n", "quillet.ini line 1: bad count \"0\" for threads ignored (expected a "
+                        "whole number, 1 to 64); threads 1 stays in effect\n"},
+        {"threads\n", "quillet.ini line 1: threads has no value; threads 1 stays in effect\n"},
         // Text values are the rest of the line, blanks inside kept.
         {"path /opt/my egbb \n",
          "quillet.ini line 1: path \"/opt/my egbb\" has no trailing separator; using \"/opt/my "
@@ -123,7 +131,7 @@ TEST(ConfigFile, PrintsTheLinesOfEachSettingAndWarnsOfWhatIsNoSetting) {
         {"\xEF\xBB\xBF# settings\nhash 8\n", "Table hash size 8 Mb.\n"},
         {"hash 8\n\xEF\xBB\xBFhash 4\n",
          "Table hash size 8 Mb.\nquillet.ini line 2: unknown key \"\xEF\xBB\xBFhash\" ignored (the "
-         "keys are bookwhite, bookblack, hash, ecache and path)\n"},
+         "keys are bookwhite, bookblack, hash, ecache, path and threads)\n"},
         // A text key without a value.
         {"bookwhite\n", "quillet.ini line 1: bookwhite has no value; it is empty now\n"},
         {"bookblack  \t\r\n", "quillet.ini line 1: bookblack has no value; it is empty now\n"},
@@ -159,7 +167,7 @@ TEST(ConfigFile, AnUnknownKeyIsNamedWithItsLineAndTheKeyItProbablyMeans) {
         "quillet.ini line 6: unknown key \"hash=64\" ignored (did you mean \"hash 64\"?)\n"
         "quillet.ini line 7: unknown key \"ECACHE:4\" ignored (did you mean \"ecache 4\"?)\n"
         "quillet.ini line 8: unknown key \"colour\" ignored (the keys are bookwhite, bookblack, "
-        "hash, ecache and path)\n"
+        "hash, ecache, path and threads)\n"
         "Table hash size 8 Mb.\n"
         "quillet.ini line 10: unknown key \"pth\" ignored (did you mean \"path\"?)\n";
     SessionResult result = run_session("", dir_with_ini(ini));

@@ -16,6 +16,12 @@ namespace {
 
 using Search = SearchTest;
 
+// Writes entry, with its check, into the current position's slot.
+void write_entry(HashEntry entry) {
+    entry.check = hash_entry_check(entry);
+    hash_table[position_key % hash_entries] = entry;
+}
+
 struct MateCase {
     const char *fen;
     int depth;
@@ -151,8 +157,7 @@ TEST_F(Search, TheFiftyMoveRuleDrawsOnlyNodesThatHaveMoves) {
 TEST_F(Search, TheRootIgnoresHashBoundsWhileDeeperNodesTakeThemWithTheirMove) {
     // A deep exact entry for the root itself changes nothing.
     set_position("6k1/5ppp/8/8/8/8/8/R5K1 w - -");
-    hash_table[position_key % hash_entries] = {position_key, BOUND_EXACT, 50, 1234,
-                                               find_move("g1f1")};
+    write_entry({position_key, BOUND_EXACT, 50, 1234, find_move("g1f1"), 0});
     SearchOutcome outcome = search_with_score(2);
     EXPECT_EQ(move_name(outcome.move), "a1a8");
     EXPECT_EQ(outcome.score, MATE - 1);
@@ -161,7 +166,7 @@ TEST_F(Search, TheRootIgnoresHashBoundsWhileDeeperNodesTakeThemWithTheirMove) {
     set_position(START_FEN);
     ASSERT_EQ(play("e2e4"), 1);
     Move reply = find_move("c7c5");
-    hash_table[position_key % hash_entries] = {position_key, BOUND_EXACT, 50, -5000, reply};
+    write_entry({position_key, BOUND_EXACT, 50, -5000, reply, 0});
     unmake_move();
     search_ply = 0;
     outcome = search_with_score(3);

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026-2027 the Quillet developers
 
-// quillet-bench [DEPTH]: searches a fixed list of positions to a fixed depth, each from emptied
-// tables as after "setboard", with the input poll and the clock switched off, and prints the
-// node count of each and the total. The total is the alarm for changed behaviour: it must be
-// the same in every build of the same source.
+// quillet-bench [DEPTH [THREADS]]: searches a fixed list of positions to a fixed depth, each
+// from emptied tables as after "setboard", with the input poll and the clock switched off, and
+// prints the node count of each and the total. The total is the alarm for changed behaviour: it
+// must be the same in every build of the same source. With more than one search thread the
+// counts vary from run to run; the time to the depth is what such a run measures.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -57,19 +58,20 @@ constexpr int DEFAULT_BENCH_DEPTH = 10;
 
 static void print_usage(FILE *out) {
     std::fprintf(out,
-                 "usage: quillet-bench [DEPTH]\n"
+                 "usage: quillet-bench [DEPTH [THREADS]]\n"
                  "  Searches %d fixed positions to DEPTH (1 to %d, default %d) plies from empty\n"
                  "  tables and prints the nodes of each; the last line, \"bench NODES nodes MS ms\n"
-                 "  NPS nps\", is the engine's signature.\n",
+                 "  NPS nps\", is the engine's signature. THREADS (1 to %d, default 1) search\n"
+                 "  threads share the work; the counts then vary from run to run.\n",
                  static_cast<int>(sizeof bench_positions / sizeof bench_positions[0]), MAX_PLY,
-                 DEFAULT_BENCH_DEPTH);
+                 DEFAULT_BENCH_DEPTH, MAX_SEARCH_THREADS);
 }
 
-// A decimal depth of 1 to MAX_PLY and nothing else, or 0.
-static int parse_depth(const char *text) {
+// A decimal number of 1 to limit and nothing else, or 0.
+static int parse_count(const char *text, int limit) {
     char *end = nullptr;
     long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < 1 || value > MAX_PLY)
+    if (end == text || *end != '\0' || value < 1 || value > limit)
         return 0;
     return static_cast<int>(value);
 }
@@ -82,14 +84,26 @@ int main(int argc, char **argv) {
         print_usage(stdout);
         return 0;
     }
-    if (argc > 2) {
-        std::fprintf(stderr, "quillet-bench: extra argument \"%s\": expected at most a DEPTH\n",
-                     argv[2]);
+    if (argc > 3) {
+        std::fprintf(stderr,
+                     "quillet-bench: extra argument \"%s\": expected at most a DEPTH and THREADS\n",
+                     argv[3]);
         print_usage(stderr);
         return 2;
     }
+    int threads = 1;
+    if (argc > 2) {
+        threads = parse_count(argv[2], MAX_SEARCH_THREADS);
+        if (threads == 0) {
+            std::fprintf(stderr,
+                         "quillet-bench: bad thread count \"%s\": expected a number from 1 to %d\n",
+                         argv[2], MAX_SEARCH_THREADS);
+            print_usage(stderr);
+            return 2;
+        }
+    }
     if (argc > 1) {
-        depth = parse_depth(argv[1]);
+        depth = parse_count(argv[1], MAX_PLY);
         if (depth == 0) {
             std::fprintf(stderr,
                          "quillet-bench: bad depth \"%s\": expected a number from 1 to %d\n",
@@ -105,6 +119,7 @@ int main(int argc, char **argv) {
     // No input poll and no deadline: only the depth ends a search.
     search_checks_enabled = 0;
     move_time_ms = UNLIMITED_TIME_MS;
+    set_search_threads(threads);
 
     int64_t total_nodes = 0;
     int start_ms = clock_ms();
@@ -117,9 +132,10 @@ int main(int argc, char **argv) {
         }
         max_depth = MAX_PLY;
         Move best = search_position(depth);
-        total_nodes += node_count;
+        int64_t nodes = searched_nodes();
+        total_nodes += nodes;
         std::printf("%d %s %" PRId64 "\n", index, move_to_text(best.from, best.to, best.type),
-                    node_count);
+                    nodes);
         std::fflush(stdout);
     }
     int elapsed_ms = elapsed_ms_since(start_ms);
