@@ -19,4 +19,5 @@ inline const std::string PROMPT = "quillet> ";
 inline const std::string FEATURE_LINES =
     "feature sigint=0 sigterm=0 setboard=1 draw=0 colors=0 myname=\"Quillet v" QUILLET_VERSION
     "\"\n"
-    "feature analyze=1 ping=1\n";
+    "feature analyze=1 ping=1\n"
+    "feature smp=1\n";

@@ -56,6 +56,7 @@ TEST(EngineOptions, AnnouncedBetweenTheFeatureLineAndDoneWithTheSettingsOfQuille
         {"hash 32\necache 4\nbookwhite w.bk\nbookblack b.bk\npath /opt/egbb\n",
          "feature option=\"Hash -spin 32 1 4095\"\n"
          "feature option=\"Eval cache -spin 4 1 4095\"\n"
+         "feature option=\"Threads -spin 1 1 64\"\n"
          "feature option=\"White book -file w.bk\"\n"
          "feature option=\"Black book -file b.bk\"\n"
          "feature option=\"Bitbase directory -path /opt/egbb/\"\n",
@@ -64,6 +65,7 @@ TEST(EngineOptions, AnnouncedBetweenTheFeatureLineAndDoneWithTheSettingsOfQuille
         {"bookwhite a\"b.bk\n",
          "feature option=\"Hash -spin 16 1 4095\"\n"
          "feature option=\"Eval cache -spin 2 1 4095\"\n"
+         "feature option=\"Threads -spin 1 1 64\"\n"
          "feature option=\"White book -file \"\n"
          "feature option=\"Black book -file \"\n"
          "feature option=\"Bitbase directory -path \"\n",
@@ -72,6 +74,7 @@ TEST(EngineOptions, AnnouncedBetweenTheFeatureLineAndDoneWithTheSettingsOfQuille
         {"bookwhite  white book.bk \nbookblack absent.bk\n",
          "feature option=\"Hash -spin 16 1 4095\"\n"
          "feature option=\"Eval cache -spin 2 1 4095\"\n"
+         "feature option=\"Threads -spin 1 1 64\"\n"
          "feature option=\"White book -file white book.bk\"\n"
          "feature option=\"Black book -file absent.bk\"\n"
          "feature option=\"Bitbase directory -path \"\n",
@@ -92,7 +95,7 @@ TEST(EngineOptions, AnnouncedBetweenTheFeatureLineAndDoneWithTheSettingsOfQuille
         const std::string tail = c.book_notes + "feature done=1\n";
         ASSERT_GE(protocol.size(), tail.size()) << protocol;
         EXPECT_EQ(protocol.substr(protocol.size() - tail.size()), tail) << protocol;
-        EXPECT_EQ(occurrences(protocol, "\n"), 2 + 8 + 1 + occurrences(c.book_notes, "\n") + 1)
+        EXPECT_EQ(occurrences(protocol, "\n"), 3 + 9 + 1 + occurrences(c.book_notes, "\n") + 1)
             << protocol;
     }
 }

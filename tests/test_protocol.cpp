@@ -31,6 +31,7 @@ const std::string NO_BOOK = "Book: \nOpening book no found.\n";
 // "feature done=1".
 const std::string OPTION_FEATURES = "feature option=\"Hash -spin 16 1 4095\"\n"
                                     "feature option=\"Eval cache -spin 2 1 4095\"\n"
+                                    "feature option=\"Threads -spin 1 1 64\"\n"
                                     "feature option=\"White book -file \"\n"
                                     "feature option=\"Black book -file \"\n"
                                     "feature option=\"Bitbase directory -path \"\n"

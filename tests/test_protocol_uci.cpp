@@ -35,6 +35,7 @@ const std::string HANDSHAKE = "id name Quillet v2.73\n"
                               "id author Quillet developers\n"
                               "option name Hash type spin default 16 min 1 max 4095\n"
                               "option name Eval cache type spin default 2 min 1 max 4095\n"
+                              "option name Threads type spin default 1 min 1 max 64\n"
                               "option name White book type string default <empty>\n"
                               "option name Black book type string default <empty>\n"
                               "option name Bitbase directory type string default <empty>\n"
@@ -92,12 +93,14 @@ const UciCase SESSIONS[] = {
     {"setoption: sizes, checks and buttons act as the settings do",
      "setoption name Hash value 8\nsetoption name eval CACHE value 4\n"
      "setoption name Clear Hash\nsetoption name OwnBook value false\n"
-     "setoption name ponder value TRUE\nuci\n",
+     "setoption name ponder value TRUE\nsetoption name Threads value 2\nuci\n",
      "info string Table hash size 8 Mb.\ninfo string Eval cache size 4 Mb.\n"
-     "info string Tables cleared.\ninfo string OwnBook off.\ninfo string Ponder on.\n" +
+     "info string Tables cleared.\ninfo string OwnBook off.\ninfo string Ponder on.\n"
+     "info string Search threads 2.\n" +
          HANDSHAKE.substr(0, HANDSHAKE.find("option name Hash")) +
          "option name Hash type spin default 8 min 1 max 4095\n"
-         "option name Eval cache type spin default 4 min 1 max 4095\n" +
+         "option name Eval cache type spin default 4 min 1 max 4095\n"
+         "option name Threads type spin default 2 min 1 max 64\n" +
          HANDSHAKE.substr(HANDSHAKE.find("option name White book"),
                           HANDSHAKE.find("option name Ponder") -
                               HANDSHAKE.find("option name White book")) +
@@ -106,7 +109,8 @@ const UciCase SESSIONS[] = {
          HANDSHAKE.substr(HANDSHAKE.find("info string Bitbases"))},
     {"setoption: bad values and names change nothing and say what is expected",
      "setoption name Hash value 0\nsetoption name Hash value lots\nsetoption name Hash\n"
-     "setoption name OwnBook value maybe\nsetoption name Big Red Button\nsetoption Hash 8\n"
+     "setoption name OwnBook value maybe\nsetoption name Threads value 65\n"
+     "setoption name Big Red Button\nsetoption Hash 8\n"
      "setoption\nisready\n",
      "info string option Hash: bad size \"0\" for hash ignored (expected whole megabytes, 1 to "
      "4095); hash 16 Mb stays in effect\n"
@@ -115,7 +119,10 @@ const UciCase SESSIONS[] = {
      "info string option Hash: hash has no value; hash 16 Mb stays in effect\n"
      "info string option OwnBook: bad value \"maybe\" ignored (expected true or false); "
      "OwnBook stays on\n"
-     "info string Unknown option: Big Red Button (the options are Hash, Eval cache, White book, "
+     "info string option Threads: bad count \"65\" for threads ignored (expected a whole number, "
+     "1 to 64); threads 1 stays in effect\n"
+     "info string Unknown option: Big Red Button (the options are Hash, Eval cache, Threads, "
+     "White book, "
      "Black book, Bitbase directory, Clear Hash, Reopen books, Reload bitbases, Ponder, "
      "OwnBook)\n"
      "info string setoption refused: expected setoption name NAME [value VALUE]\n"
