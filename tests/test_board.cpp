@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026-2027 the Quillet developers
 
-// The position model: squares, the key generator and keys, the setups and their refusals.
+// The position model: squares, the key generator and keys, the setups and their refusals, and
+// the copy of the position a search thread starts from.
 #include <set>
+#include <string>
+#include <thread>
 
 #include "eval/eval.h"
 #include "frontend/frontend.h"
@@ -375,5 +378,38 @@ TEST_F(BoardTest, MakeMoveAbortsOnAnInconsistentBoard) {
     EXPECT_DEATH(board_check_failed("somewhere.cpp", 12), "somewhere.cpp:12");
 }
 #endif
+
+// A search thread starts from a copy of the main thread's position: in a thread of its own, the
+// copy gives every position global byte for byte, at ply 0, with the history that repetitions
+// and the check memos are read from.
+TEST_F(BoardTest, APositionCopyGivesAnotherThreadTheSamePositionAndHistory) {
+    new_game();
+    for (const char *move : {"b1c3", "b8c6", "g1f3", "g8f6", "f3g1", "f6g8"})
+        ASSERT_EQ(play(move), 1) << move;
+    search_ply = 0;
+    const BoardSnapshot before = BoardSnapshot::take();
+    const int in_check = side_to_move_in_check();
+    ASSERT_EQ(repetition_count(), 1);
+    PositionCopy copy;
+    save_position(copy);
+    std::string difference = "not run";
+    int consistent = 0;
+    int checked = -1;
+    int repeated = -1;
+    std::thread other([&] {
+        restore_position(copy);
+        difference = before.diff(BoardSnapshot::take());
+        consistent = board_is_consistent();
+        checked = side_to_move_in_check();
+        repeated = repetition_count();
+    });
+    other.join();
+    EXPECT_EQ(difference, "");
+    EXPECT_EQ(consistent, 1);
+    EXPECT_EQ(checked, in_check);
+    EXPECT_EQ(repeated, 1);
+    // This thread's position is its own.
+    EXPECT_EQ(before.diff(BoardSnapshot::take()), "");
+}
 
 } // namespace

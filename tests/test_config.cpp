@@ -419,6 +419,7 @@ SessionResult run_with_memory_limit(const std::string &dir, long limit_mb) {
 }
 #endif
 
+#ifndef _WIN32 // read only where the address-space limit can be set
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool ADDRESS_SANITIZER = true;
 #elif defined(__has_feature)
@@ -429,6 +430,7 @@ constexpr bool ADDRESS_SANITIZER = false;
 #endif
 #else
 constexpr bool ADDRESS_SANITIZER = false;
+#endif
 #endif
 
 } // namespace

@@ -2,7 +2,8 @@
 // Copyright (C) 2026-2027 the Quillet developers
 
 // The transposition table: probe results, mate-distance adjustment, bound clamping, the
-// depth-preferred replacement, the full-key check and the absence of a table.
+// depth-preferred replacement, the full-key check, the check of mixed entries and the absence
+// of a table.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -240,6 +241,32 @@ TEST_F(HashTableTest, WithoutATableNothingIsFoundOrStored) {
     hash_table = table;
     hash_entries = TEST_HASH_ENTRIES;
     EXPECT_EQ(slot().key, 0u); // the count of 0 kept the block untouched
+}
+
+// Search threads write the table at once, field by field: a slot may hold the fields of two
+// entries. Whichever field came from the other entry, the slot is a miss and gives no move.
+TEST_F(HashTableTest, AnEntryMixedFromTwoWritesIsAMiss) {
+    const struct {
+        const char *field;
+        void (*change)(HashEntry &);
+    } cases[] = {
+        {"bound", [](HashEntry &e) { e.bound = BOUND_LOWER; }},
+        {"depth", [](HashEntry &e) { e.depth = 9; }},
+        {"score", [](HashEntry &e) { e.score = -MATE + 3; }},
+        {"move", [](HashEntry &e) { e.move = MOVE_G1F3; }},
+        {"move type", [](HashEntry &e) { e.move.type = MOVE_PROMO_Q; }},
+        {"check", [](HashEntry &e) { e.check ^= 1; }},
+    };
+    for (const auto &c : cases) {
+        position_key = KEY_A;
+        hash_table[position_key % hash_entries] = HashEntry{};
+        hash_store(40, 10, 50, 5, MOVE_E2E4);
+        ASSERT_EQ(hash_probe(5, 100).code, BOUND_EXACT);
+        c.change(hash_table[position_key % hash_entries]);
+        ProbeResult r = hash_probe(1, 100);
+        EXPECT_EQ(r.code, PROBE_MISS) << c.field;
+        EXPECT_TRUE(is_no_move(r.hash_move)) << c.field;
+    }
 }
 
 } // namespace
