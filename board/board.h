@@ -205,6 +205,11 @@ void fill_square_distance();
 int make_move(int from, int to, int type, int score);
 inline int make_move(const Move &m) { return make_move(m.from, m.to, m.type, m.score); }
 void unmake_move();
+// Whether make_move would accept the move of the side to move, answered without making it in
+// the common cases: a king step is tested on its destination, any other move while not in check
+// along the one ray from the king through its square; castling, en passant and every move out of
+// check are made and taken back. The position is left as it was.
+int is_legal_move(const Move &m);
 
 // ---- Ray tables (board/rays.cpp) ----
 // Directions of RayTables::ray: the four diagonals (offsets -9, -7, +9, +7), then the four
@@ -252,6 +257,10 @@ int is_attacked(int square, int defender);
 // defender reaches the square.
 int is_attacked_except_king(int square, int defender);
 int in_check(int side);
+// is_attacked with the sliders' rays stopping at the squares of men instead of the board's
+// occupancy: what the square would see once the men stood there (the kinds and colours read
+// from the board for the squares of men that hold someone).
+int is_attacked_over(int square, int defender, uint64_t men);
 // The direction of the ray tables that leads from one square to the other, or -1 when they
 // share no line or diagonal (or are the same square).
 int direction_between(int from, int to);
