@@ -58,7 +58,8 @@ void eval_cache_store(int score);
 
 // ---- Pieces (eval/pieces.cpp) ----
 // The piece loops read rear_pawn_row and kind_mask: build_pawn_rows comes first.
-void eval_pieces_middle();
+// Also gives each colour's attack map (side_attacks' maps), which the mobility counts walk.
+void eval_pieces_middle(SideAttacks (&maps)[2]);
 void eval_pieces_end();
 int knight_mobility(int s);
 int bishop_mobility(int s);
@@ -74,7 +75,8 @@ void blocked_centre_pawns();
 
 // ---- King (eval/king.cpp) ----
 int king_shelter(int s);
-void king_attack();
+// maps: the colours' attack maps of side_attacks.
+void king_attack(const SideAttacks (&maps)[2]);
 
 // ---- Material (eval/material.cpp) ----
 void bishop_pair(int side, int phase);
