@@ -71,6 +71,13 @@ int pawn_structure_term(int s, int phase);
 // The sum of pawn_structure_term over the pawns of one colour, worked out from the pawn masks of
 // kind_mask for all of them at once.
 int pawn_structure(int color, int phase);
+// Both colours' pawn_structure for the phase, by colour.
+struct PawnScores {
+    int score[2];
+};
+// pawn_structure of both colours, remembered by everything it depends on (the pawn masks of
+// kind_mask, the king squares, the phase and whether total_material is below PHASE_LIMIT).
+PawnScores pawn_scores(int phase);
 void blocked_centre_pawns();
 
 // ---- King (eval/king.cpp) ----

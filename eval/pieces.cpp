@@ -298,7 +298,7 @@ template <int color> static int pieces_middle(SideAttacks &map) {
     uint64_t attacks = color == WHITE
                            ? ((pawns >> 9) & ~FILE_H_SQUARES) | ((pawns >> 7) & ~FILE_A_SQUARES)
                            : ((pawns << 7) & ~FILE_H_SQUARES) | ((pawns << 9) & ~FILE_A_SQUARES);
-    int score = pawn_structure(color, MIDDLEGAME);
+    int score = 0;
     for (uint64_t pieces = pawns; pieces != 0; pieces &= pieces - 1)
         score += pst_pawn[table_square(lowest_square(pieces), color)];
     for (uint64_t pieces = men_of(color, KNIGHT); pieces != 0; pieces &= pieces - 1) {
@@ -331,15 +331,17 @@ template <int color> static int pieces_middle(SideAttacks &map) {
     return score;
 }
 
-// Middlegame placement and activity of every piece, added to its colour's accumulator.
+// Middlegame placement and activity of every piece and the pawn structure, added to the
+// colours' accumulators.
 void eval_pieces_middle(SideAttacks (&maps)[2]) {
-    eval_score[WHITE] += pieces_middle<WHITE>(maps[WHITE]);
-    eval_score[BLACK] += pieces_middle<BLACK>(maps[BLACK]);
+    const PawnScores pawns = pawn_scores(MIDDLEGAME);
+    eval_score[WHITE] += pawns.score[WHITE] + pieces_middle<WHITE>(maps[WHITE]);
+    eval_score[BLACK] += pawns.score[BLACK] + pieces_middle<BLACK>(maps[BLACK]);
 }
 
 template <int color> static int pieces_end() {
     const uint64_t men = all_men();
-    int score = pawn_structure(color, ENDGAME);
+    int score = 0;
     for (uint64_t pieces = men_of(color, PAWN); pieces != 0; pieces &= pieces - 1)
         score += pst_pawn[table_square(lowest_square(pieces), color)];
     for (uint64_t pieces = men_of(color, KNIGHT); pieces != 0; pieces &= pieces - 1) {
@@ -367,8 +369,10 @@ template <int color> static int pieces_end() {
     return score;
 }
 
-// Endgame placement and activity of every piece, added to its colour's accumulator.
+// Endgame placement and activity of every piece and the pawn structure, added to the colours'
+// accumulators.
 void eval_pieces_end() {
-    eval_score[WHITE] += pieces_end<WHITE>();
-    eval_score[BLACK] += pieces_end<BLACK>();
+    const PawnScores pawns = pawn_scores(ENDGAME);
+    eval_score[WHITE] += pawns.score[WHITE] + pieces_end<WHITE>();
+    eval_score[BLACK] += pawns.score[BLACK] + pieces_end<BLACK>();
 }
