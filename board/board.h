@@ -235,8 +235,8 @@ struct RayTables {
     uint64_t knight_mask[64]; // the knight_target squares as a mask
     uint64_t king_mask[64];   // the king_target squares as a mask
     // [kind][square] the squares a knight, bishop, rook, queen or king reaches from the square
-    // on an empty board; none for a pawn (and EMPTY)
-    uint64_t reach_mask[EMPTY + 1][64];
+    // on an empty board; none for a pawn
+    uint64_t reach_mask[KING + 1][64];
     int8_t direction[64][64]; // [from][to] the direction whose ray reaches to, or -1
 };
 

@@ -57,8 +57,9 @@ void eval_cache_prefetch();
 void eval_cache_store(int score);
 
 // ---- Pieces (eval/pieces.cpp) ----
-// The piece loops read rear_pawn_row and kind_mask: build_pawn_rows comes first.
-// Also gives each colour's attack map (side_attacks' maps), which the mobility counts walk.
+// The piece loops read rear_pawn_row and kind_mask: build_pawn_rows comes first. Each adds the
+// pawn structure of pawn_scores too. The middlegame loop also gives each colour's attack map (as
+// side_attacks gives it), which its mobility counts walk.
 void eval_pieces_middle(SideAttacks (&maps)[2]);
 void eval_pieces_end();
 int knight_mobility(int s);
