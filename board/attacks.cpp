@@ -79,8 +79,9 @@ int ray_attacked(int square, int direction, int defender) {
 }
 
 // The square's own content is not looked at: it may hold anything, also the defender's king.
-// with_king tells whether the attacker's king counts.
-static int attacked(int square, int defender, int with_king) {
+// with_king tells whether the attacker's king counts; all is the occupancy the sliders' rays
+// stop at.
+static int attacked(int square, int defender, int with_king, uint64_t all) {
     const int a = opponent(defender);
     const int *count = piece_count[a];
     const uint64_t theirs = occupied[a];
@@ -110,7 +111,6 @@ static int attacked(int square, int defender, int with_king) {
     }
 
     // 4. Queens and rooks along the lines, queens and bishops along the diagonals.
-    const uint64_t all = occupied[WHITE] | occupied[BLACK];
     if (count[QUEEN] + count[ROOK] > 0 && (slider_on<DIR_W, LINE_SLIDERS>(square, all, theirs) ||
                                            slider_on<DIR_E, LINE_SLIDERS>(square, all, theirs) ||
                                            slider_on<DIR_N, LINE_SLIDERS>(square, all, theirs) ||
@@ -125,9 +125,17 @@ static int attacked(int square, int defender, int with_king) {
     return 0;
 }
 
-int is_attacked(int square, int defender) { return attacked(square, defender, 1); }
+static uint64_t all_men() { return occupied[WHITE] | occupied[BLACK]; }
 
-int is_attacked_except_king(int square, int defender) { return attacked(square, defender, 0); }
+int is_attacked(int square, int defender) { return attacked(square, defender, 1, all_men()); }
+
+int is_attacked_except_king(int square, int defender) {
+    return attacked(square, defender, 0, all_men());
+}
+
+int is_attacked_over(int square, int defender, uint64_t men) {
+    return attacked(square, defender, 1, men);
+}
 
 // Per history index: whether the side to move of the position with the key stored beside it is
 // in check, or CHECK_UNKNOWN. An entry counts only while its key is position_key, so a position

@@ -215,6 +215,11 @@ void fill_square_distance();
 int make_move(int from, int to, int type, int score);
 inline int make_move(const Move &m) { return make_move(m.from, m.to, m.type, m.score); }
 void unmake_move();
+// Whether make_move would accept the move of the side to move, answered without making it in
+// the common cases: a king step is tested on its destination, any other move while not in check
+// along the one ray from the king through its square; castling, en passant and every move out of
+// check are made and taken back. The position is left as it was.
+int is_legal_move(const Move &m);
 
 // ---- Ray tables (board/rays.cpp) ----
 // Directions of RayTables::ray: the four diagonals (offsets -9, -7, +9, +7), then the four
@@ -239,6 +244,9 @@ struct RayTables {
     uint64_t ray_mask[64][8]; // [square][direction] the squares of ray as a mask
     uint64_t knight_mask[64]; // the knight_target squares as a mask
     uint64_t king_mask[64];   // the king_target squares as a mask
+    // [kind][square] the squares a knight, bishop, rook, queen or king reaches from the square
+    // on an empty board; none for a pawn
+    uint64_t reach_mask[KING + 1][64];
     int8_t direction[64][64]; // [from][to] the direction whose ray reaches to, or -1
 };
 
@@ -262,6 +270,10 @@ int is_attacked(int square, int defender);
 // defender reaches the square.
 int is_attacked_except_king(int square, int defender);
 int in_check(int side);
+// is_attacked with the sliders' rays stopping at the squares of men instead of the board's
+// occupancy: what the square would see once the men stood there (the kinds and colours read
+// from the board for the squares of men that hold someone).
+int is_attacked_over(int square, int defender, uint64_t men);
 // The direction of the ray tables that leads from one square to the other, or -1 when they
 // share no line or diagonal (or are the same square).
 int direction_between(int from, int to);

@@ -289,3 +289,35 @@ void unmake_move() {
     }
     BOARD_CHECK();
 }
+
+// The tests of make_move's steps 2 and 11 on the occupancy the move would leave, where that is
+// all the move changes for them: a king step moves the king and may take a man on its
+// destination, which no ray from there passes; any other move while not in check can only open
+// the ray from the king through its square, and a man of the mover's that stops the ray on the
+// destination shuts it again.
+int is_legal_move(const Move &m) {
+    const int mover = side_to_move;
+    const int moved = board_kind[m.from];
+    if (history_count >= MAX_HISTORY)
+        return 0;
+    if (m.type == MOVE_CASTLE || m.type == MOVE_EP || (moved != KING && known_in_check())) {
+        if (!make_move(m))
+            return 0;
+        unmake_move();
+        return 1;
+    }
+    const uint64_t men =
+        ((occupied[WHITE] | occupied[BLACK]) & ~square_bit(m.from)) | square_bit(m.to);
+    if (moved == KING)
+        return !is_attacked_over(m.to, mover, men);
+    const int king = king_square[mover];
+    const int direction = rays.direction[king][m.from];
+    if (direction < 0 || (rays.ray_mask[king][direction] & occupied[opponent(mover)]) == 0)
+        return 1;
+    const int t = first_on_ray(king, direction, men);
+    if (t < 0 || t == m.to)
+        return 1;
+    const int kind = board_kind[t];
+    const int slider = direction >= DIR_W ? ROOK : BISHOP;
+    return board_color[t] == mover || (kind != QUEEN && kind != slider);
+}

@@ -156,9 +156,8 @@ template <int SIDE, bool CAPTURES> struct Writer {
         return ((enemies >> 7) & ~FILE_A) | ((enemies >> 9) & ~FILE_H) | BLACK_SEVENTH;
     }
 
-    void pawn_moves(int s, uint64_t candidates) {
-        if (CAPTURES && ((candidates >> s) & 1) == 0)
-            return;
+    // The capture generator comes here only for the pawns of capturing_pawns().
+    void pawn_moves(int s) {
         const int f = file_of(s);
         const int ahead = s + PUSH;
         if (ahead < 0 || ahead >= 64)
@@ -228,14 +227,18 @@ template <int SIDE, bool CAPTURES> struct Writer {
     // Per piece the targets in a fixed order: knight jumps -6 -10 -15 -17 6 10 15 17, bishop
     // diagonals -9 -7 9 7, rook lines -1 1 -8 8, a queen's diagonals before its lines, king
     // steps -1 1 -8 8 -9 -7 7 9 (the orders of the ray tables).
-    void piece_moves(int s, uint64_t pawn_candidates) {
-        switch (board_kind[s]) {
-        case PAWN:
-            pawn_moves(s, pawn_candidates);
-            break;
+    // Pawns, the most common men, are told apart before the other kinds. The capture generator
+    // passes over a piece that reaches no enemy even on an empty board.
+    void piece_moves(int s) {
+        const int kind = board_kind[s];
+        if (kind == PAWN) {
+            pawn_moves(s);
+            return;
+        }
+        if (CAPTURES && (rays.reach_mask[kind][s] & enemies) == 0)
+            return;
+        switch (kind) {
         case KNIGHT:
-            if (CAPTURES && (rays.knight_mask[s] & enemies) == 0)
-                break;
             for (int i = 0; i < rays.knight_targets[s]; i++)
                 add_target(s, rays.knight_target[s][i]);
             break;
@@ -250,8 +253,6 @@ template <int SIDE, bool CAPTURES> struct Writer {
             lines(s);
             break;
         case KING:
-            if (CAPTURES && (rays.king_mask[s] & enemies) == 0)
-                break;
             for (int i = 0; i < rays.king_targets[s]; i++)
                 add_target(s, rays.king_target[s][i]);
             break;
@@ -303,9 +304,15 @@ template <int SIDE, bool CAPTURES> struct Writer {
         enemies = occupied[ENEMY];
         men = own | enemies;
         killer_squares = CAPTURES ? 0 : killer_targets();
-        const uint64_t pawn_candidates = CAPTURES ? capturing_pawns() : 0;
-        for (uint64_t pieces = own; pieces != 0; pieces &= pieces - 1)
-            piece_moves(lowest_square(pieces), pawn_candidates);
+        // The capture generator visits of the pawns only those of capturing_pawns().
+        uint64_t movers = own;
+        if (CAPTURES) {
+            uint64_t by_kind[KING + 1];
+            squares_by_kind(by_kind);
+            movers &= ~by_kind[PAWN] | capturing_pawns();
+        }
+        for (uint64_t pieces = movers; pieces != 0; pieces &= pieces - 1)
+            piece_moves(lowest_square(pieces));
         if (!CAPTURES)
             castle_moves();
         ep_moves();

@@ -64,6 +64,13 @@ constexpr RayTables build_rays() {
                 t.king_mask[s] |= uint64_t{1} << (s + KING_OFFSET[i]);
             }
         }
+        t.reach_mask[KNIGHT][s] = t.knight_mask[s];
+        t.reach_mask[KING][s] = t.king_mask[s];
+        for (int d = DIR_NW; d <= DIR_SW; d++)
+            t.reach_mask[BISHOP][s] |= t.ray_mask[s][d];
+        for (int d = DIR_W; d <= DIR_S; d++)
+            t.reach_mask[ROOK][s] |= t.ray_mask[s][d];
+        t.reach_mask[QUEEN][s] = t.reach_mask[BISHOP][s] | t.reach_mask[ROOK][s];
         t.knight_targets[s] = static_cast<int8_t>(knights);
         t.king_targets[s] = static_cast<int8_t>(kings);
         for (int to = 0; to < 64; to++)

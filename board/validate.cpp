@@ -148,11 +148,7 @@ int legal_move_count() {
     MoveList moves;
     int count = generate_moves(side_to_move, moves);
     int legal = 0;
-    for (int i = 0; i < count; i++) {
-        if (make_move(moves[i])) {
-            unmake_move();
-            legal++;
-        }
-    }
+    for (int i = 0; i < count; i++)
+        legal += is_legal_move(moves[i]);
     return legal;
 }

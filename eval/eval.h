@@ -57,8 +57,10 @@ void eval_cache_prefetch();
 void eval_cache_store(int score);
 
 // ---- Pieces (eval/pieces.cpp) ----
-// The piece loops read rear_pawn_row and kind_mask: build_pawn_rows comes first.
-void eval_pieces_middle();
+// The piece loops read rear_pawn_row and kind_mask: build_pawn_rows comes first. Each adds the
+// pawn structure of pawn_scores too. The middlegame loop also gives each colour's attack map (as
+// side_attacks gives it), which its mobility counts walk.
+void eval_pieces_middle(SideAttacks (&maps)[2]);
 void eval_pieces_end();
 int knight_mobility(int s);
 int bishop_mobility(int s);
@@ -70,11 +72,19 @@ int pawn_structure_term(int s, int phase);
 // The sum of pawn_structure_term over the pawns of one colour, worked out from the pawn masks of
 // kind_mask for all of them at once.
 int pawn_structure(int color, int phase);
+// Both colours' pawn_structure for the phase, by colour.
+struct PawnScores {
+    int score[2];
+};
+// pawn_structure of both colours, remembered by everything it depends on (the pawn masks of
+// kind_mask, the king squares, the phase and whether total_material is below PHASE_LIMIT).
+PawnScores pawn_scores(int phase);
 void blocked_centre_pawns();
 
 // ---- King (eval/king.cpp) ----
 int king_shelter(int s);
-void king_attack();
+// maps: the colours' attack maps of side_attacks.
+void king_attack(const SideAttacks (&maps)[2]);
 
 // ---- Material (eval/material.cpp) ----
 void bishop_pair(int side, int phase);

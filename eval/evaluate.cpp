@@ -137,14 +137,15 @@ static int evaluate_middlegame(int alpha, int beta) {
         return cached;
     // M4 to M10. the terms
     build_pawn_rows();
-    eval_pieces_middle();
+    SideAttacks maps[2];
+    eval_pieces_middle(maps);
     blocked_centre_pawns();
     bishop_pair(WHITE, MIDDLEGAME);
     bishop_pair(BLACK, MIDDLEGAME);
     trapped_bishops();
     trapped_knights();
     material_balance(MIDDLEGAME);
-    king_attack();
+    king_attack(maps);
     return finish_evaluation();
 }
 

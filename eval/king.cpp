@@ -129,13 +129,11 @@ static void score_king_zone(int m, uint64_t enemy, const SideAttacks &own) {
 }
 
 // The attack on each king whose enemy still has a queen: White's king first, then Black's.
-void king_attack() {
+void king_attack(const SideAttacks (&maps)[2]) {
     const int white_king = piece_count[BLACK][QUEEN] > 0;
     const int black_king = piece_count[WHITE][QUEEN] > 0;
     if (!white_king && !black_king)
         return;
-    SideAttacks maps[2];
-    side_attacks(maps);
     if (white_king)
         score_king_zone(WHITE, maps[BLACK].attacks | rays.king_mask[king_square[BLACK]],
                         maps[WHITE]);

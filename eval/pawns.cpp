@@ -2,7 +2,8 @@
 // Copyright (C) 2026-2027 the Quillet developers
 
 // Pawn structure: doubled, isolated, backward, passed and side-by-side pawns, and the centre
-// pawns blocked on their home squares. Recomputed on every full evaluation (no pawn cache).
+// pawns blocked on their home squares. The structure scores of a full evaluation are
+// remembered by the pawns, the kings and what else they depend on.
 
 #include "eval/eval.h"
 
@@ -237,6 +238,60 @@ int pawn_structure(int color, int phase) {
             score += pawn_tropism[square_distance[lowest_square(men)][enemy_king]];
     }
     return score;
+}
+
+namespace {
+
+// One remembered pair of pawn_structure scores. The entry holds everything the scores depend
+// on, so it answers only for exactly that: both colours' pawns, and in inputs the king squares,
+// the phase, whether the passed pawns' king distances count and a bit telling a written entry
+// from an empty one.
+struct PawnMemoEntry {
+    uint64_t pawns[2];
+    uint32_t inputs;
+    int32_t score[2];
+    uint32_t unused;
+};
+
+constexpr int PAWN_MEMO_BITS = 12;
+constexpr uint32_t PAWN_MEMO_WRITTEN = 1u << 14;
+
+} // namespace
+
+// The memo of pawn_scores, by a hash of its inputs; a slot keeps the last pair written to it.
+// Its entries start empty and are never stale, as each holds all its inputs.
+static PER_THREAD PawnMemoEntry pawn_memo[1 << PAWN_MEMO_BITS];
+
+static uint32_t pawn_memo_inputs(int phase) {
+    return PAWN_MEMO_WRITTEN | static_cast<uint32_t>(phase) << 13 |
+           static_cast<uint32_t>(total_material < PHASE_LIMIT) << 12 |
+           static_cast<uint32_t>(king_square[WHITE] << 6 | king_square[BLACK]);
+}
+
+static PawnMemoEntry &pawn_memo_slot(uint64_t white, uint64_t black, uint32_t inputs) {
+    const uint64_t mixed = (white ^ (black >> 5 | black << 59) ^ inputs) * 0x9e3779b97f4a7c15;
+    return pawn_memo[mixed >> (64 - PAWN_MEMO_BITS)];
+}
+
+PawnScores pawn_scores(int phase) {
+    const uint64_t white = kind_mask[WHITE][PAWN];
+    const uint64_t black = kind_mask[BLACK][PAWN];
+    const uint32_t inputs = pawn_memo_inputs(phase);
+    PawnMemoEntry &entry = pawn_memo_slot(white, black, inputs);
+    if (entry.inputs == inputs && entry.pawns[WHITE] == white && entry.pawns[BLACK] == black) {
+#if QUILLET_BOARD_CHECKS
+        if (entry.score[WHITE] != pawn_structure(WHITE, phase) ||
+            entry.score[BLACK] != pawn_structure(BLACK, phase))
+            board_check_failed(__FILE__, __LINE__);
+#endif
+        return PawnScores{{entry.score[BLACK], entry.score[WHITE]}};
+    }
+    entry.pawns[WHITE] = white;
+    entry.pawns[BLACK] = black;
+    entry.inputs = inputs;
+    entry.score[WHITE] = pawn_structure(WHITE, phase);
+    entry.score[BLACK] = pawn_structure(BLACK, phase);
+    return PawnScores{{entry.score[BLACK], entry.score[WHITE]}};
 }
 
 // The d- and e-pawns on their home squares with the square in front of them occupied.

@@ -162,6 +162,11 @@ static int queen_moves(int s, uint64_t men) {
 
 static uint64_t all_men() { return occupied[WHITE] | occupied[BLACK]; }
 
+// Squares of the a- and h-files: a pawn's capture that changes the file by one must not land
+// on the far file, where the square number would have wrapped round.
+constexpr uint64_t FILE_A_SQUARES = 0x0101010101010101;
+constexpr uint64_t FILE_H_SQUARES = FILE_A_SQUARES << 7;
+
 int knight_mobility(int s) { return knight_moves(s, all_men()); }
 int bishop_mobility(int s) { return bishop_moves(s, all_men()); }
 int rook_mobility(int s) { return rook_moves(s, all_men()); }
@@ -233,8 +238,9 @@ static int outpost_safe(int s, int color) {
     return rear_pawn_row[WHITE][left] <= row && rear_pawn_row[WHITE][right] <= row;
 }
 
-static int knight_middle(int s, int color, int t, uint64_t men) {
-    int score = pst_knight[t] + knight_mobility_bonus[knight_moves(s, men)];
+// The middlegame terms of one piece on s (table square t) that reaches the squares reach.
+static int knight_middle(int s, int color, int t, uint64_t reach, uint64_t men) {
+    int score = pst_knight[t] + knight_mobility_bonus[square_count(reach & ~men)];
     if (minor_home_square(t, KNIGHT))
         score -= MINOR_HOME_PENALTY;
     int distance = enemy_king_distance(s, color);
@@ -251,15 +257,15 @@ static int knight_middle(int s, int color, int t, uint64_t men) {
     return score;
 }
 
-static int bishop_middle(int s, int t, uint64_t men) {
-    int score = pst_bishop[t] + bishop_mobility_bonus[bishop_moves(s, men)];
+static int bishop_middle(int t, uint64_t reach, uint64_t men) {
+    int score = pst_bishop[t] + bishop_mobility_bonus[square_count(reach & ~men)];
     if (minor_home_square(t, BISHOP))
         score -= MINOR_HOME_PENALTY;
     return score;
 }
 
-static int rook_middle(int s, int color, int t, uint64_t men) {
-    int score = pst_rook[t] + rook_mobility_middle[rook_moves(s, men)];
+static int rook_middle(int s, int color, int t, uint64_t reach, uint64_t men) {
+    int score = pst_rook[t] + rook_mobility_middle[square_count(reach & ~men)];
     if (on_seventh_rank(t))
         score += 10;
     score += rook_file_bonus(s, color);
@@ -268,8 +274,8 @@ static int rook_middle(int s, int color, int t, uint64_t men) {
     return score + rook_tropism[enemy_king_distance(s, color)];
 }
 
-static int queen_middle(int s, int color, int t, uint64_t men) {
-    int score = pst_queen[t] + queen_mobility_middle[queen_moves(s, men)];
+static int queen_middle(int s, int color, int t, uint64_t reach, uint64_t men) {
+    int score = pst_queen[t] + queen_mobility_middle[square_count(reach & ~men)];
     if (t != square_of(3, 1) && minor_piece_at_home(color))
         score -= QUEEN_EARLY_PENALTY;
     score += queen_tropism[enemy_king_distance(s, color)];
@@ -282,42 +288,60 @@ static int queen_middle(int s, int color, int t, uint64_t men) {
 static uint64_t men_of(int color, int kind) { return kind_mask[color][kind]; }
 
 // Middlegame placement and activity of the colour's pieces. Every term is a sum over the pieces,
-// so the pieces are visited kind by kind.
-template <int color> static int pieces_middle() {
+// so the pieces are visited kind by kind. The squares each piece reaches, which its mobility
+// counts, are gathered into attacks with those of the pawns: the side's map as side_attacks
+// gives it.
+template <int color> static int pieces_middle(SideAttacks &map) {
     const uint64_t men = all_men();
-    int score = pawn_structure(color, MIDDLEGAME);
-    for (uint64_t pieces = men_of(color, PAWN); pieces != 0; pieces &= pieces - 1)
+    const uint64_t pawns = men_of(color, PAWN);
+    // A White pawn takes towards a8 (-9, -7), a Black one towards h1 (+7, +9).
+    uint64_t attacks = color == WHITE
+                           ? ((pawns >> 9) & ~FILE_H_SQUARES) | ((pawns >> 7) & ~FILE_A_SQUARES)
+                           : ((pawns << 7) & ~FILE_H_SQUARES) | ((pawns << 9) & ~FILE_A_SQUARES);
+    int score = 0;
+    for (uint64_t pieces = pawns; pieces != 0; pieces &= pieces - 1)
         score += pst_pawn[table_square(lowest_square(pieces), color)];
     for (uint64_t pieces = men_of(color, KNIGHT); pieces != 0; pieces &= pieces - 1) {
         int s = lowest_square(pieces);
-        score += knight_middle(s, color, table_square(s, color), men);
+        const uint64_t reach = rays.knight_mask[s];
+        attacks |= reach;
+        score += knight_middle(s, color, table_square(s, color), reach, men);
     }
     for (uint64_t pieces = men_of(color, BISHOP); pieces != 0; pieces &= pieces - 1) {
         int s = lowest_square(pieces);
-        score += bishop_middle(s, table_square(s, color), men);
+        const uint64_t reach = diagonal_reach(s, men);
+        attacks |= reach;
+        score += bishop_middle(table_square(s, color), reach, men);
     }
     for (uint64_t pieces = men_of(color, ROOK); pieces != 0; pieces &= pieces - 1) {
         int s = lowest_square(pieces);
-        score += rook_middle(s, color, table_square(s, color), men);
+        const uint64_t reach = line_reach(s, men);
+        attacks |= reach;
+        score += rook_middle(s, color, table_square(s, color), reach, men);
     }
     for (uint64_t pieces = men_of(color, QUEEN); pieces != 0; pieces &= pieces - 1) {
         int s = lowest_square(pieces);
-        score += queen_middle(s, color, table_square(s, color), men);
+        const uint64_t reach = diagonal_reach(s, men) | line_reach(s, men);
+        attacks |= reach;
+        score += queen_middle(s, color, table_square(s, color), reach, men);
     }
     for (uint64_t pieces = men_of(color, KING); pieces != 0; pieces &= pieces - 1)
         score += king_shelter(lowest_square(pieces));
+    map = SideAttacks{attacks, pawns};
     return score;
 }
 
-// Middlegame placement and activity of every piece, added to its colour's accumulator.
-void eval_pieces_middle() {
-    eval_score[WHITE] += pieces_middle<WHITE>();
-    eval_score[BLACK] += pieces_middle<BLACK>();
+// Middlegame placement and activity of every piece and the pawn structure, added to the
+// colours' accumulators.
+void eval_pieces_middle(SideAttacks (&maps)[2]) {
+    const PawnScores pawns = pawn_scores(MIDDLEGAME);
+    eval_score[WHITE] += pawns.score[WHITE] + pieces_middle<WHITE>(maps[WHITE]);
+    eval_score[BLACK] += pawns.score[BLACK] + pieces_middle<BLACK>(maps[BLACK]);
 }
 
 template <int color> static int pieces_end() {
     const uint64_t men = all_men();
-    int score = pawn_structure(color, ENDGAME);
+    int score = 0;
     for (uint64_t pieces = men_of(color, PAWN); pieces != 0; pieces &= pieces - 1)
         score += pst_pawn[table_square(lowest_square(pieces), color)];
     for (uint64_t pieces = men_of(color, KNIGHT); pieces != 0; pieces &= pieces - 1) {
@@ -345,8 +369,10 @@ template <int color> static int pieces_end() {
     return score;
 }
 
-// Endgame placement and activity of every piece, added to its colour's accumulator.
+// Endgame placement and activity of every piece and the pawn structure, added to the colours'
+// accumulators.
 void eval_pieces_end() {
-    eval_score[WHITE] += pieces_end<WHITE>();
-    eval_score[BLACK] += pieces_end<BLACK>();
+    const PawnScores pawns = pawn_scores(ENDGAME);
+    eval_score[WHITE] += pawns.score[WHITE] + pieces_end<WHITE>();
+    eval_score[BLACK] += pawns.score[BLACK] + pieces_end<BLACK>();
 }

@@ -50,20 +50,29 @@ void give_hash_bonus(Move *moves, int count, Move hash_move) {
     }
 }
 
+// The first move of the highest score from index on goes to index. The highest score is found
+// first, in two interleaved runs so that no comparison waits for the one before, then the first
+// move that has it.
 void pick_move(Move *moves, int index, int count) {
-    int best = moves[index].score;
-    int position = index;
-    for (int j = index + 1; j < count; j++) {
-        if (moves[j].score > best) {
-            best = moves[j].score;
-            position = j;
-        }
+    const int current = moves[index].score;
+    int best_even = current;
+    int best_odd = current;
+    int j = index + 1;
+    for (; j + 1 < count; j += 2) {
+        best_even = moves[j].score > best_even ? moves[j].score : best_even;
+        best_odd = moves[j + 1].score > best_odd ? moves[j + 1].score : best_odd;
     }
-    if (best != moves[index].score) {
-        Move chosen = moves[position];
-        moves[position] = moves[index];
-        moves[index] = chosen;
-    }
+    if (j < count)
+        best_even = moves[j].score > best_even ? moves[j].score : best_even;
+    const int best = best_even > best_odd ? best_even : best_odd;
+    if (best == current)
+        return;
+    int position = index + 1;
+    while (moves[position].score != best)
+        position++;
+    Move chosen = moves[position];
+    moves[position] = moves[index];
+    moves[index] = chosen;
 }
 
 void pick_move_with_hash(Move *moves, int index, int count, Move hash_move) {

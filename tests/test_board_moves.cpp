@@ -315,6 +315,47 @@ TEST_F(BoardTest, MovesLeavingTheKingAttackedAreRefusedWithoutTrace) {
     }
 }
 
+// Every generated move of every position two plies deep from a few hard ones: the answer
+// without making the move is make_move's, and the position is left as it was.
+void expect_legality_as_make_move(int depth) {
+    MoveList moves;
+    const int count = generate_moves(side_to_move, moves);
+    for (int i = 0; i < count; i++) {
+        BoardSnapshot before = BoardSnapshot::take();
+        const int answer = is_legal_move(moves[i]);
+        ASSERT_EQ(BoardSnapshot::take().diff(before), "");
+        const int made = make_move(moves[i]);
+        ASSERT_EQ(answer, made) << move_name(moves[i]);
+        if (!made)
+            continue;
+        if (depth > 1)
+            expect_legality_as_make_move(depth - 1);
+        unmake_move();
+    }
+}
+
+TEST_F(BoardTest, LegalityWithoutMakingAnswersAsMakeMove) {
+    const char *fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -",
+        "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ -",
+        "8/8/8/KPp4r/8/8/8/4k3 w - c6",     // en passant uncovers the rank
+        "4k3/8/8/8/4r3/8/4K3/8 w - -",      // the king steps away along the checking file
+        "4k3/8/8/b7/8/8/3P4/4K3 w - -",     // pinned pawn
+        "4k3/4r3/8/8/8/8/4R3/4K3 w - -",    // the pinned rook may take its pinner
+        "4k3/8/8/8/8/3b4/4r3/4K3 w - -",    // a defended rook beside the king
+        "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", // castling across the rooks' files
+    };
+    for (const char *fen : fens) {
+        SCOPED_TRACE(fen);
+        ASSERT_TRUE(setup(fen));
+        expect_legality_as_make_move(2);
+    }
+    history_count = MAX_HISTORY;
+    EXPECT_EQ(is_legal_move(find_move("e1e2")), 0);
+}
+
 TEST_F(BoardTest, HistoryStackIsBounded) {
     new_game();
     history_count = MAX_HISTORY - 1;

@@ -15,6 +15,21 @@ namespace {
 
 using EvalKing = EvalTest;
 
+// The terms' start for the current position, with the attack maps the piece loop gives: those of
+// side_attacks. The accumulators are left at 0.
+void prepare_maps(SideAttacks (&maps)[2]) {
+    prepare_terms();
+    eval_pieces_middle(maps);
+    SideAttacks expected[2];
+    side_attacks(expected);
+    for (int color = BLACK; color <= WHITE; color++) {
+        EXPECT_EQ(maps[color].attacks, expected[color].attacks) << "colour " << color;
+        EXPECT_EQ(maps[color].pawns, expected[color].pawns) << "colour " << color;
+    }
+    eval_score[WHITE] = 0;
+    eval_score[BLACK] = 0;
+}
+
 TEST_F(EvalKing, ShelterScaledByTheEnemyPieces) {
     // "rnbqkbnr" is the full enemy army (3220): the placement and shelter count in full.
     struct Case {
@@ -104,8 +119,9 @@ TEST_F(EvalKing, AttackOnTheKingZone) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fen);
         set_position(c.fen);
-        prepare_terms();
-        king_attack();
+        SideAttacks maps[2];
+        prepare_maps(maps);
+        king_attack(maps);
         EXPECT_EQ(eval_score[WHITE], c.white_gain);
         EXPECT_EQ(eval_score[BLACK], c.black_gain);
     }
@@ -164,13 +180,13 @@ void expected_king_attack(int (&gain)[2]) {
     }
 }
 
-// Compares king_attack with the rule in the current position.
+// Compares king_attack with the rule in the current position, on the piece loop's maps.
 void check_king_attack() {
     int gain[2];
     expected_king_attack(gain);
-    eval_score[WHITE] = 0;
-    eval_score[BLACK] = 0;
-    king_attack();
+    SideAttacks maps[2];
+    prepare_maps(maps);
+    king_attack(maps);
     EXPECT_EQ(eval_score[WHITE], gain[WHITE]);
     EXPECT_EQ(eval_score[BLACK], gain[BLACK]);
 }

@@ -143,6 +143,8 @@ TEST_F(EvalPawns, StructureOfAColourIsTheSumOfItsPawnTerms) {
                     ASSERT_EQ(pawn_structure(color, phase), sum)
                         << positions << ": colour " << color << ", phase " << phase << ", material "
                         << material;
+                    // Remembered or worked out, the same (the second colour's is remembered).
+                    ASSERT_EQ(pawn_scores(phase).score[color], sum) << positions;
                 }
             }
         }

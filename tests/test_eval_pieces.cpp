@@ -18,8 +18,9 @@ using EvalPieces = EvalTest;
 int white_loop_score(const char *fen, int phase) {
     set_position(fen);
     prepare_terms();
+    SideAttacks maps[2];
     if (phase == MIDDLEGAME)
-        eval_pieces_middle();
+        eval_pieces_middle(maps);
     else
         eval_pieces_end();
     return eval_score[WHITE];

@@ -5,6 +5,9 @@
 // bonuses, the selection step and the table updates at good moves and cutoffs.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <utility>
+
 #include "search/search.h"
 #include "test_search_helpers.h"
 
@@ -170,6 +173,32 @@ TEST_F(OrderingTest, SelectionTakesTheFirstOfEqualScoresAndSwapsWholeRecords) {
     EXPECT_EQ(list[2].from, 1);
     pick_move(list, 3, 4); // the last one stays
     EXPECT_EQ(list[3].from, 3);
+}
+
+// Lists of every length up to 40 with few distinct scores, so that ties fall anywhere: each
+// selection step takes the first move of the highest score from its index on and swaps it with
+// the one there, as a plain scan with a strict comparison does.
+TEST_F(OrderingTest, SelectionMatchesAPlainScanOnListsFullOfTies) {
+    std::mt19937 random(23);
+    for (int count = 1; count <= 40; count++) {
+        for (int round = 0; round < 20; round++) {
+            Move list[40];
+            Move expected[40];
+            for (int i = 0; i < count; i++)
+                list[i] = expected[i] = Move{i, i, MOVE_NORMAL, static_cast<int>(random() % 4)};
+            for (int index = 0; index < count; index++) {
+                int best = index;
+                for (int j = index + 1; j < count; j++)
+                    if (expected[j].score > expected[best].score)
+                        best = j;
+                std::swap(expected[index], expected[best]);
+                pick_move(list, index, count);
+                for (int i = 0; i < count; i++)
+                    ASSERT_EQ(list[i].from, expected[i].from)
+                        << "length " << count << ", step " << index << ", place " << i;
+            }
+        }
+    }
 }
 
 TEST_F(OrderingTest, LineBonusMatchesSquaresOnlyAndKeepsTheLineFlag) {

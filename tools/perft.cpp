@@ -15,14 +15,18 @@
 #include "board/board.h"
 #include "build_config.h"
 
+// The last ply is counted without being made: legal_move_count answers for each move whether
+// make_move would accept it.
 static uint64_t perft(int depth) {
+    if (depth <= 1)
+        return static_cast<uint64_t>(legal_move_count());
     MoveList moves;
     int count = generate_moves(side_to_move, moves);
     uint64_t leaves = 0;
     for (int i = 0; i < count; i++) {
         if (!make_move(moves[i]))
             continue;
-        leaves += depth <= 1 ? 1 : perft(depth - 1);
+        leaves += perft(depth - 1);
         unmake_move();
     }
     return leaves;
