@@ -108,6 +108,9 @@ void end_helpers() {
     helpers = nullptr;
     helper_count = 0;
     quitting = 0;
+    // The next helpers count the searches from 0, as they start: a search handed out to the
+    // ones that ended is none of theirs.
+    search_generation = 0;
 }
 
 void end_helpers_at_exit() {
