@@ -21,8 +21,9 @@ uint32_t hash_entries;
 // Remaining depth given to the most recent null-move (or verification) search; an entry from
 // a deeper search that failed low tells the node that a null move is not worth trying.
 PER_THREAD int null_move_depth;
-// The slot arithmetic for hash_entries.
-static SlotIndex slot_index;
+// The slot arithmetic for hash_entries, kept by each search thread: the divisor it caches
+// changes with the table, and a thread must never see one without its own magic.
+static PER_THREAD SlotIndex slot_index;
 
 // With the bitbases loaded, a score from BITBASE_DISTANCE_LOW up to (not including) the mate
 // threshold in size counts plies to a mate the library knows, from the root; the entry keeps it
