@@ -126,6 +126,17 @@ TEST(EngineOptions, EachOptionActsAsItsLineInQuilletIniWouldWithCommentLines) {
          "# Unknown option: hash\n# Unknown option: Nope\n# Unknown option: Hash8\n"
          "# Unknown option: \n"},
         {"option Clear tables\n", "# Tables cleared.\n"},
+        // The search threads, from the option or from xboard's "cores"; a count out of range
+        // keeps the one in effect.
+        {"option Threads=3\ncores 2\ncores 0\ncores 65\noption Threads=0\ncores\n",
+         "# Search threads 3.\n# Search threads 2.\n"
+         "# cores: bad count \"0\" for threads ignored (expected a whole number, 1 to 64); "
+         "threads 2 stays in effect\n"
+         "# cores: bad count \"65\" for threads ignored (expected a whole number, 1 to 64); "
+         "threads 2 stays in effect\n"
+         "# option Threads: bad count \"0\" for threads ignored (expected a whole number, 1 to "
+         "64); threads 2 stays in effect\n"
+         "# cores: threads has no value; threads 2 stays in effect\n"},
         // Book names take effect when the book is opened next, or at once with the button.
         {"option White book=w.book\noption Black book=b.book\nnew\n"
          "option Reopen books\nblack\noption Reopen books\n",

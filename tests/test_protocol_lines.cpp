@@ -7,82 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "board/board.h"
 #include "engine_process.h"
 #include "frontend/frontend.h"
+#include "legal_lines.h"
 
 namespace {
 
 const int TIMEOUT_MS = 120000;
-const std::regex MOVE_LINE("(^|\n)move ([a-h][1-8][a-h][1-8][qrbn]?) ?\n");
 const std::regex
     THINKING_LINE("(^|\n)[0-9]+ -?[0-9]+ [0-9]+ [0-9]+((  ?[a-h][1-8][a-h][1-8][qrbn ]?)*)\n");
-
-std::vector<std::string> words(const std::string &text) {
-    std::istringstream in(text);
-    std::vector<std::string> out;
-    std::string w;
-    while (in >> w)
-        out.push_back(w);
-    return out;
-}
-
-// Plays the move named by text (coordinate notation) in the engine of this process if it is a
-// generated move that make_move accepts.
-bool play_text(const std::string &text) {
-    search_ply = 0;
-    MoveList list;
-    int count = generate_moves(side_to_move, list);
-    for (int i = 0; i < count; i++)
-        if (text == move_to_text(list[i].from, list[i].to, list[i].type) && make_move(list[i]))
-            return true;
-    return false;
-}
-
-// Sets up the game (a FEN or the initial position, then moves) in this process.
-bool set_game(const std::string &fen, const std::vector<std::string> &moves) {
-    init_keys();
-    if (fen.empty())
-        new_game();
-    else if (!load_fen_record(fen.c_str()))
-        return false;
-    for (const std::string &m : moves)
-        if (!play_text(m))
-            return false;
-    return true;
-}
-
-// The first move of line that cannot be played in its place, or "" when all can.
-std::string first_unplayable(const std::vector<std::string> &line) {
-    int played = 0;
-    std::string bad;
-    for (const std::string &m : line) {
-        if (!play_text(m)) {
-            bad = m;
-            break;
-        }
-        played++;
-    }
-    for (int i = 0; i < played; i++)
-        unmake_move();
-    return bad;
-}
-
-// Waits for the engine's move line after the first at characters; returns its move.
-std::string wait_move(EngineProcess &engine, size_t at) {
-    for (int waited = 0; waited < TIMEOUT_MS; waited += 50) {
-        std::string tail = engine.output().substr(at);
-        std::smatch match;
-        if (std::regex_search(tail, match, MOVE_LINE))
-            return match[2].str();
-        engine.wait_for("\x01 never printed", 50);
-    }
-    return "";
-}
 
 std::string joined_lines(const std::vector<std::string> &moves) {
     std::string text;

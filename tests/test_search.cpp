@@ -6,6 +6,7 @@
 // left exactly as it was found.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,30 +30,57 @@ struct MateCase {
     int score;
 };
 
+const MateCase MATE_CASES[] = {
+    // mate in one: back rank for each side, smothered, with a capture, by promotion
+    {"6k1/5ppp/8/8/8/8/8/R5K1 w - -", 2, "a1a8", MATE - 1},
+    {"r5k1/8/8/8/8/8/5PPP/6K1 b - -", 2, "a8a1", MATE - 1},
+    {"6rk/6pp/7N/8/8/8/8/6K1 w - -", 2, "h6f7", MATE - 1},
+    {"r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR w KQkq -", 2, "f3f7", MATE - 1},
+    {"k7/2P5/1K6/8/8/8/8/8 w - -", 2, "c7c8q", MATE - 1},
+    // a deeper search still prefers the shortest mate
+    {"6k1/5ppp/8/8/8/8/8/R5K1 w - -", 5, "a1a8", MATE - 1},
+    // mate in two and in three
+    {"r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq -", 4, "d5f6", MATE - 3},
+    {"r1b3kr/ppp1Bp1p/1b6/n2P4/2p3q1/2Q2N2/P4PPP/RN2R1K1 w - -", 6, "c3h8", MATE - 5},
+    // every move of this mate checks: the check extension finds it at depth 3
+    {"r1b3kr/ppp1Bp1p/1b6/n2P4/2p3q1/2Q2N2/P4PPP/RN2R1K1 w - -", 3, "c3h8", MATE - 5},
+    {"r5rk/5p1p/5R2/4B3/8/8/7P/7K w - -", 6, "f6a6", MATE - 5},
+};
+
 TEST_F(Search, FindsMatesScoredByTheirDistanceFromTheRoot) {
-    const MateCase cases[] = {
-        // mate in one: back rank for each side, smothered, with a capture, by promotion
-        {"6k1/5ppp/8/8/8/8/8/R5K1 w - -", 2, "a1a8", MATE - 1},
-        {"r5k1/8/8/8/8/8/5PPP/6K1 b - -", 2, "a8a1", MATE - 1},
-        {"6rk/6pp/7N/8/8/8/8/6K1 w - -", 2, "h6f7", MATE - 1},
-        {"r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR w KQkq -", 2, "f3f7", MATE - 1},
-        {"k7/2P5/1K6/8/8/8/8/8 w - -", 2, "c7c8q", MATE - 1},
-        // a deeper search still prefers the shortest mate
-        {"6k1/5ppp/8/8/8/8/8/R5K1 w - -", 5, "a1a8", MATE - 1},
-        // mate in two and in three
-        {"r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq -", 4, "d5f6", MATE - 3},
-        {"r1b3kr/ppp1Bp1p/1b6/n2P4/2p3q1/2Q2N2/P4PPP/RN2R1K1 w - -", 6, "c3h8", MATE - 5},
-        // every move of this mate checks: the check extension finds it at depth 3
-        {"r1b3kr/ppp1Bp1p/1b6/n2P4/2p3q1/2Q2N2/P4PPP/RN2R1K1 w - -", 3, "c3h8", MATE - 5},
-        {"r5rk/5p1p/5R2/4B3/8/8/7P/7K w - -", 6, "f6a6", MATE - 5},
-    };
-    for (const MateCase &c : cases) {
+    for (const MateCase &c : MATE_CASES) {
         set_position(c.fen);
         SearchOutcome outcome = search_with_score(c.depth);
         EXPECT_EQ(move_name(outcome.move), c.move) << c.fen;
         EXPECT_EQ(outcome.score, c.score) << c.fen;
         EXPECT_EQ(move_name(pv_table[0][0]), c.move) << c.fen;
     }
+}
+
+// Helper threads fill the shared table beside the main thread, mates among their entries: the
+// move and the mate's distance from the root stay what one thread finds, in the last thinking
+// line as in a search of the root that reads the table afterwards, and the node count takes in
+// the helpers' nodes.
+using ThreadedSearch = SearchTest;
+
+TEST_F(ThreadedSearch, HelpersKeepTheMatesAndTheirDistancesFromTheRoot) {
+    for (int threads : {2, 4}) {
+        ASSERT_EQ(set_search_threads(threads), 1);
+        for (const MateCase &c : MATE_CASES) {
+            set_position(c.fen);
+            SearchOutcome outcome = search_with_score(c.depth);
+            EXPECT_EQ(move_name(outcome.move), c.move) << c.fen << ", " << threads << " threads";
+            EXPECT_EQ(outcome.score, c.score) << c.fen << ", " << threads << " threads";
+            std::istringstream last(
+                outcome.output.substr(outcome.output.rfind('\n', outcome.output.size() - 2) + 1));
+            int depth = 0;
+            int score = 0;
+            last >> depth >> score;
+            EXPECT_EQ(score, c.score) << outcome.output << threads << " threads";
+            EXPECT_GT(searched_nodes(), node_count) << c.fen << ", " << threads << " threads";
+        }
+    }
+    set_search_threads(1);
 }
 
 TEST_F(Search, ARootWithoutLegalMovesScoresMateOrStalemate) {
