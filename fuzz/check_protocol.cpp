@@ -29,6 +29,8 @@ static const char *const CHECK_BOOK = "e2e4e7e5g1f3b8c6f1b5a7a6\n"
                                       "d2d4d7d5c2c4e7e6b1c3g8f6\n"
                                       "d2d4g8f6c2c4g7g6b1c3f8g7\n";
 
+int check_search_threads = 1;
+
 // The memory file that stands in for standard input.
 static int input_file = -1;
 // The book file written from CHECK_BOOK, used for both colours.
@@ -71,6 +73,7 @@ static void reset_engine() {
     bitbase_path[0] = '\0';
     clear_pv_table();
     discard_input();
+    set_search_threads(check_search_threads);
 }
 
 // Makes text the whole of standard input.

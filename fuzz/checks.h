@@ -15,6 +15,10 @@
 // The command loop, fed the bytes as its standard input one line at a time; after every line
 // the position must be consistent and playable.
 std::string check_protocol_input(const uint8_t *data, size_t size);
+// The search threads that every input of the two command-loop checks starts with: 1 unless a
+// target sets more before its first input. A "cores" line or a Threads option of an input holds
+// to the input's end.
+extern int check_search_threads;
 // The UCI command loop, fed the bytes as its standard input all at once; afterwards the
 // position must be consistent and playable.
 std::string check_uci_input(const uint8_t *data, size_t size);

@@ -7,7 +7,9 @@
 # directory (or OUT), never into fuzz/corpus. Exit status 1 when any target found a fault; its
 # log and the input that caused it are named.
 #
-#   fuzz/run.sh BUILD_DIR SECONDS [TARGET...]      (targets: protocol uci fen config book pgn bitbase)
+#   fuzz/run.sh BUILD_DIR SECONDS [TARGET...]
+#       (targets: protocol protocol_threads uci fen config book pgn bitbase; protocol_threads
+#       takes the seeds and the dictionary of protocol)
 set -u
 cd "$(dirname "$0")/.."
 if [ $# -lt 2 ]; then
@@ -17,17 +19,18 @@ fi
 build=$1
 seconds=$2
 shift 2
-targets=${*:-protocol uci fen config book pgn bitbase}
+targets=${*:-protocol protocol_threads uci fen config book pgn bitbase}
 out=${OUT:-$(mktemp -d "${TMPDIR:-/tmp}/quillet-fuzz-XXXXXX")}
 jobs=${JOBS:-2}
 status=0
 
 run_target() {
     mkdir -p "$out/$1"
+    inputs=${1%_threads}
     # The seed corpus is read, the scratch directory receives what the run adds.
     "$build/fuzz/fuzz_$1" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 \
-        -dict="fuzz/dict/$1.dict" -artifact_prefix="$out/$1-" -print_final_stats=1 \
-        "$out/$1" "fuzz/corpus/$1" > "$out/$1.log" 2>&1
+        -dict="fuzz/dict/$inputs.dict" -artifact_prefix="$out/$1-" -print_final_stats=1 \
+        "$out/$1" "fuzz/corpus/$inputs" > "$out/$1.log" 2>&1
 }
 
 report() {
