@@ -4,8 +4,8 @@
 // The engine's settings that a front end may change, described once and offered by both
 // protocols: xboard's option features and "option NAME=VALUE" lines, UCI's option lines and
 // "setoption". A setting acts as the same line of quillet.ini does; the table sizes, the
-// search threads and the bitbase directory take effect at once, and three buttons clear the tables, reopen the books
-// and reload the bitbase library.
+// search threads and the bitbase directory take effect at once, and three buttons clear the tables,
+// reopen the books and reload the bitbase library.
 #include <cstdio>
 #include <cstring>
 

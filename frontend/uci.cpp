@@ -303,8 +303,8 @@ void print_info_line(int depth, int score, int elapsed_ms, const Move *line, int
         std::printf("cp %d", score);
     int64_t nodes = searched_nodes();
     int64_t nps = nodes * 1000 / (elapsed_ms > 0 ? elapsed_ms : 1);
-    std::printf(" nodes %" PRId64 " nps %" PRId64 " time %d hashfull %d pv", nodes, nps,
-                elapsed_ms, hash_permille());
+    std::printf(" nodes %" PRId64 " nps %" PRId64 " time %d hashfull %d pv", nodes, nps, elapsed_ms,
+                hash_permille());
     for (int j = 0; j < length; j++) {
         char text[MOVE_TEXT_SIZE];
         write_move_text(text, line[j].from, line[j].to, line[j].type, 0);

@@ -68,7 +68,8 @@ void run_helper(int index) {
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(helper_mutex);
-            helper_wake.wait(lock, [&] { return quitting || search_generation != seen_generation; });
+            helper_wake.wait(lock,
+                             [&] { return quitting || search_generation != seen_generation; });
             if (quitting) {
                 free_eval_cache();
                 return;
