@@ -171,7 +171,7 @@ struct KindSquares {
     uint64_t line;
 };
 
-static KindSquares kind_squares() {
+static KindSquares grouped_kinds() {
     uint64_t by_kind[KING + 1];
     squares_by_kind(by_kind);
     return KindSquares{by_kind[PAWN], by_kind[KNIGHT], by_kind[BISHOP] | by_kind[QUEEN],
@@ -179,7 +179,7 @@ static KindSquares kind_squares() {
 }
 
 void side_attacks(SideAttacks (&maps)[2]) {
-    const KindSquares kinds = kind_squares();
+    const KindSquares kinds = grouped_kinds();
     // A White pawn takes towards a8 (-9, -7), a Black one towards h1 (+7, +9).
     const uint64_t white_pawns = kinds.pawns & occupied[WHITE];
     const uint64_t black_pawns = kinds.pawns & occupied[BLACK];

@@ -306,11 +306,8 @@ template <int SIDE, bool CAPTURES> struct Writer {
         killer_squares = CAPTURES ? 0 : killer_targets();
         // The capture generator visits of the pawns only those of capturing_pawns().
         uint64_t movers = own;
-        if (CAPTURES) {
-            uint64_t by_kind[KING + 1];
-            squares_by_kind(by_kind);
-            movers &= ~by_kind[PAWN] | capturing_pawns();
-        }
+        if (CAPTURES)
+            movers &= ~kind_squares[PAWN] | capturing_pawns();
         for (uint64_t pieces = movers; pieces != 0; pieces &= pieces - 1)
             piece_moves(lowest_square(pieces));
         if (!CAPTURES)
