@@ -156,21 +156,18 @@ uint64_t key_of_position() {
 
 void compute_key() { position_key = key_of_position(); }
 
-uint64_t occupancy_of(int color) {
+// The squares whose entry in one of the board's arrays is value.
+static uint64_t squares_holding(const int (&array)[64], int value) {
     uint64_t mask = 0;
     for (int square = 0; square < 64; square++)
-        if (board_color[square] == color)
+        if (array[square] == value)
             mask |= square_bit(square);
     return mask;
 }
 
-uint64_t kind_squares_of(int kind) {
-    uint64_t mask = 0;
-    for (int square = 0; square < 64; square++)
-        if (board_kind[square] == kind)
-            mask |= square_bit(square);
-    return mask;
-}
+uint64_t occupancy_of(int color) { return squares_holding(board_color, color); }
+
+uint64_t kind_squares_of(int kind) { return squares_holding(board_kind, kind); }
 
 void compute_occupancy() {
     occupied[WHITE] = occupancy_of(WHITE);
