@@ -252,18 +252,19 @@ void unmake_move() {
     ep_square = r.ep;
     fifty_count = r.fifty;
     position_key = record_key(r);
-    board_kind[r.from] = board_kind[r.to];
+    const int moved = board_kind[r.to]; // the promoted piece after a promotion
+    board_kind[r.from] = moved;
     board_kind[r.to] = r.captured;
     board_color[r.to] = r.captured == EMPTY ? EMPTY : enemy;
     occupied[mover] ^= square_bit(r.from) | square_bit(r.to);
-    kind_squares[board_kind[r.from]] ^= square_bit(r.from) | square_bit(r.to);
+    kind_squares[moved] ^= square_bit(r.from) | square_bit(r.to);
     if (r.captured != EMPTY) {
         occupied[enemy] |= square_bit(r.to);
         kind_squares[r.captured] ^= square_bit(r.to);
     }
 
     // 5.-6. King square and the opponent's counts and material sums.
-    if (board_kind[r.from] == KING)
+    if (moved == KING)
         king_square[mover] = r.from;
     if (r.captured != EMPTY) {
         if (r.captured <= QUEEN)
