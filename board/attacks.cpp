@@ -4,9 +4,8 @@
 // Attack detection. The test of one square looks outward from the target square along knight
 // jumps, lines and diagonals; it never generates the attacker's moves. It finds the attacker's
 // men of each kind in kind_squares, so that a ray without such a man is passed over with one
-// mask test. The attack map of a side goes the
-// other way and spreads the reach of all its pieces over the board at once, for the evaluation,
-// which asks about many squares.
+// mask test. The attack map of a side goes the other way and spreads the reach of all its
+// pieces over the board at once, for the evaluation, which asks about many squares.
 #include "board/board.h"
 
 namespace {
