@@ -2,10 +2,10 @@
 // Copyright (C) 2026-2027 the Quillet developers
 
 // Attack detection. The test of one square looks outward from the target square along knight
-// jumps, lines and diagonals; it never generates the attacker's moves. It relies on exact piece
-// counts: a kind the attacker has none of is not looked for. The attack map of a side goes the
-// other way and spreads the reach of all its pieces over the board at once, for the evaluation,
-// which asks about many squares.
+// jumps, lines and diagonals; it never generates the attacker's moves. It finds the attacker's
+// men of each kind in kind_squares, so that a ray without such a man is passed over with one
+// mask test. The attack map of a side goes the other way and spreads the reach of all its
+// pieces over the board at once, for the evaluation, which asks about many squares.
 #include "board/board.h"
 
 namespace {
@@ -41,41 +41,38 @@ void slide(const uint64_t (&from)[2], uint64_t empty, uint64_t (&reach)[2]) {
     reach[WHITE] |= step<OFFSET>(white) & LAND;
 }
 
-// Bits by piece kind: the sliders that move along lines, and those that move along diagonals.
-constexpr int LINE_SLIDERS = 1 << ROOK | 1 << QUEEN;
-constexpr int DIAGONAL_SLIDERS = 1 << BISHOP | 1 << QUEEN;
-
-// 1 when the first occupied square along the ray from square holds a piece of theirs whose kind
-// is one of KINDS. A ray without any of their pieces is passed over at once.
-template <int DIRECTION, int KINDS> int slider_on(int square, uint64_t all, uint64_t theirs) {
+// 1 when the first occupied square along the ray from square is one of sliders (the attacker's
+// sliders that move along this kind of ray). A ray without any of them is passed over at once.
+template <int DIRECTION> int slider_on(int square, uint64_t all, uint64_t sliders) {
     const uint64_t on_ray = rays.ray_mask[square][DIRECTION] & all;
-    if ((on_ray & theirs) == 0)
+    if ((on_ray & sliders) == 0)
         return 0;
     const int t =
         DIRECTION == DIR_SE || DIRECTION == DIR_SW || DIRECTION == DIR_E || DIRECTION == DIR_S
             ? __builtin_ctzll(on_ray)
             : 63 - __builtin_clzll(on_ray);
-    return (theirs & square_bit(t)) != 0 && ((KINDS >> board_kind[t]) & 1) != 0;
+    return (sliders & square_bit(t)) != 0;
+}
+
+// The attacker's queens and rooks, and its queens and bishops.
+uint64_t line_sliders(int attacker) {
+    return occupied[attacker] & (kind_squares[ROOK] | kind_squares[QUEEN]);
+}
+uint64_t diagonal_sliders(int attacker) {
+    return occupied[attacker] & (kind_squares[BISHOP] | kind_squares[QUEEN]);
 }
 
 } // namespace
-
-// 1 when the first occupied square along the ray holds an attacker of one of the two kinds. A
-// ray without any of the attacker's pieces is passed over at once.
-static int ray_attack(int square, int direction, int attacker, int kind1, int kind2) {
-    if ((rays.ray_mask[square][direction] & occupied[attacker]) == 0)
-        return 0;
-    const int t = first_on_ray(square, direction, occupied[WHITE] | occupied[BLACK]);
-    return board_color[t] == attacker && (board_kind[t] == kind1 || board_kind[t] == kind2);
-}
 
 int direction_between(int from, int to) { return rays.direction[from][to]; }
 
 int ray_attacked(int square, int direction, int defender) {
     const int a = opponent(defender);
-    if (direction >= DIR_W)
-        return ray_attack(square, direction, a, QUEEN, ROOK);
-    return ray_attack(square, direction, a, QUEEN, BISHOP);
+    const uint64_t sliders = direction >= DIR_W ? line_sliders(a) : diagonal_sliders(a);
+    if ((rays.ray_mask[square][direction] & sliders) == 0)
+        return 0;
+    const int t = first_on_ray(square, direction, occupied[WHITE] | occupied[BLACK]);
+    return (sliders & square_bit(t)) != 0;
 }
 
 // The square's own content is not looked at: it may hold anything, also the defender's king.
@@ -83,44 +80,34 @@ int ray_attacked(int square, int direction, int defender) {
 // stop at.
 static int attacked(int square, int defender, int with_king, uint64_t all) {
     const int a = opponent(defender);
-    const int *count = piece_count[a];
     const uint64_t theirs = occupied[a];
 
     // 1. Pawns: a White pawn attacks from the squares south-west and south-east of the
     // square (+7, +9), a Black one from the north-west and north-east (-9, -7).
-    if (count[PAWN] > 0) {
-        const uint64_t target = square_bit(square);
-        uint64_t from = a == WHITE ? (step<7>(target) & ~FILE_H) | (step<9>(target) & ~FILE_A)
-                                   : (step<-9>(target) & ~FILE_H) | (step<-7>(target) & ~FILE_A);
-        for (from &= theirs; from != 0; from &= from - 1)
-            if (board_kind[lowest_square(from)] == PAWN)
-                return 1;
-    }
-
-    // 2. Knights.
-    if (count[KNIGHT] > 0)
-        for (uint64_t from = rays.knight_mask[square] & theirs; from != 0; from &= from - 1)
-            if (board_kind[lowest_square(from)] == KNIGHT)
-                return 1;
-
-    // 3. The king on a neighbouring square.
-    if (with_king) {
-        const int k = king_square[a];
-        if ((rays.king_mask[square] & theirs & square_bit(k)) != 0 && board_kind[k] == KING)
-            return 1;
-    }
-
-    // 4. Queens and rooks along the lines, queens and bishops along the diagonals.
-    if (count[QUEEN] + count[ROOK] > 0 && (slider_on<DIR_W, LINE_SLIDERS>(square, all, theirs) ||
-                                           slider_on<DIR_E, LINE_SLIDERS>(square, all, theirs) ||
-                                           slider_on<DIR_N, LINE_SLIDERS>(square, all, theirs) ||
-                                           slider_on<DIR_S, LINE_SLIDERS>(square, all, theirs)))
+    const uint64_t target = square_bit(square);
+    const uint64_t pawns_from = a == WHITE
+                                    ? (step<7>(target) & ~FILE_H) | (step<9>(target) & ~FILE_A)
+                                    : (step<-9>(target) & ~FILE_H) | (step<-7>(target) & ~FILE_A);
+    if ((pawns_from & theirs & kind_squares[PAWN]) != 0)
         return 1;
-    if (count[QUEEN] + count[BISHOP] > 0 &&
-        (slider_on<DIR_NW, DIAGONAL_SLIDERS>(square, all, theirs) ||
-         slider_on<DIR_NE, DIAGONAL_SLIDERS>(square, all, theirs) ||
-         slider_on<DIR_SE, DIAGONAL_SLIDERS>(square, all, theirs) ||
-         slider_on<DIR_SW, DIAGONAL_SLIDERS>(square, all, theirs)))
+
+    // 2. Knights, 3. the king on a neighbouring square.
+    if ((rays.knight_mask[square] & theirs & kind_squares[KNIGHT]) != 0)
+        return 1;
+    if (with_king && (rays.king_mask[square] & theirs & kind_squares[KING]) != 0)
+        return 1;
+
+    // 4. Queens and rooks along the lines, queens and bishops along the diagonals; the rays of
+    // a kind are passed over together when no such slider stands on any of them.
+    const uint64_t line = line_sliders(a);
+    if ((rays.reach_mask[ROOK][square] & line) != 0 &&
+        (slider_on<DIR_W>(square, all, line) || slider_on<DIR_E>(square, all, line) ||
+         slider_on<DIR_N>(square, all, line) || slider_on<DIR_S>(square, all, line)))
+        return 1;
+    const uint64_t diagonal = diagonal_sliders(a);
+    if ((rays.reach_mask[BISHOP][square] & diagonal) != 0 &&
+        (slider_on<DIR_NW>(square, all, diagonal) || slider_on<DIR_NE>(square, all, diagonal) ||
+         slider_on<DIR_SE>(square, all, diagonal) || slider_on<DIR_SW>(square, all, diagonal)))
         return 1;
     return 0;
 }
@@ -171,7 +158,7 @@ struct KindSquares {
     uint64_t line;
 };
 
-static KindSquares kind_squares() {
+static KindSquares grouped_kinds() {
     uint64_t by_kind[KING + 1];
     squares_by_kind(by_kind);
     return KindSquares{by_kind[PAWN], by_kind[KNIGHT], by_kind[BISHOP] | by_kind[QUEEN],
@@ -179,7 +166,7 @@ static KindSquares kind_squares() {
 }
 
 void side_attacks(SideAttacks (&maps)[2]) {
-    const KindSquares kinds = kind_squares();
+    const KindSquares kinds = grouped_kinds();
     // A White pawn takes towards a8 (-9, -7), a Black one towards h1 (+7, +9).
     const uint64_t white_pawns = kinds.pawns & occupied[WHITE];
     const uint64_t black_pawns = kinds.pawns & occupied[BLACK];

@@ -154,6 +154,7 @@ extern PER_THREAD int search_ply;
 extern PER_THREAD uint64_t position_key;
 extern PER_THREAD int piece_count[2][6];
 extern PER_THREAD uint64_t occupied[2];
+extern PER_THREAD uint64_t kind_squares[KING + 1];
 extern PER_THREAD int king_square[2];
 extern PER_THREAD int piece_material[2];
 extern PER_THREAD int pawn_material[2];
@@ -175,8 +176,11 @@ uint64_t rand64();
 // The key of the current board, side and ep square, computed by a full scan.
 uint64_t key_of_position();
 void compute_key();
-// The occupancy masks recomputed from board_color: what the setups call after filling the board.
+// The occupancy masks and kind_squares recomputed from the two arrays: what the setups call
+// after filling the board.
 uint64_t occupancy_of(int color);
+// The squares of both colours that hold a kind, by a scan of board_kind.
+uint64_t kind_squares_of(int kind);
 void compute_occupancy();
 // The bit of a square in an occupancy mask.
 inline uint64_t square_bit(int square) { return uint64_t{1} << square; }
@@ -189,9 +193,12 @@ inline int square_count(uint64_t mask) {
     mask = (mask + (mask >> 4)) & 0x0f0f0f0f0f0f0f0f;
     return static_cast<int>((mask * 0x0101010101010101) >> 56);
 }
-// For each kind PAWN..KING, the squares of both colours that hold it; a colour's own come from
-// masking with occupied[color].
-void squares_by_kind(uint64_t (&squares)[KING + 1]);
+// For each kind PAWN..KING, the squares of both colours that hold it (kind_squares); a colour's
+// own come from masking with occupied[color].
+inline void squares_by_kind(uint64_t (&squares)[KING + 1]) {
+    for (int kind = PAWN; kind <= KING; kind++)
+        squares[kind] = kind_squares[kind];
+}
 void update_material();
 // Both sides' piece and pawn material together.
 inline int material_on_board() {
@@ -315,6 +322,7 @@ struct PositionCopy {
     uint64_t position_key;
     int piece_count[2][6];
     uint64_t occupied[2];
+    uint64_t kind_squares[KING + 1];
     int king_square[2];
     int piece_material[2];
     int pawn_material[2];

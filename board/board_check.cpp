@@ -62,6 +62,9 @@ int board_is_consistent() {
         return 0;
     if (occupied[WHITE] != occupancy_of(WHITE) || occupied[BLACK] != occupancy_of(BLACK))
         return 0;
+    for (int kind = PAWN; kind <= KING; kind++)
+        if (kind_squares[kind] != kind_squares_of(kind))
+            return 0;
     const CheckMemo &memo = check_memo[history_count];
     if (memo.key == position_key && memo.state != CHECK_UNKNOWN &&
         memo.state != is_attacked(king_square[side_to_move], side_to_move))

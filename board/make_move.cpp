@@ -75,6 +75,7 @@ static void set_empty(int square) {
     board_color[rule->rook_to] = mover;
     set_empty(rule->rook_from);
     occupied[mover] ^= square_bit(rule->rook_from) | square_bit(rule->rook_to);
+    kind_squares[ROOK] ^= square_bit(rule->rook_from) | square_bit(rule->rook_to);
     return 1;
 }
 
@@ -164,6 +165,7 @@ int make_move(int from, int to, int type, int score) {
     set_empty(from);
     occupied[mover] ^= square_bit(from) | square_bit(to);
     occupied[enemy] &= ~square_bit(to);
+    kind_squares[moved] ^= square_bit(from) | square_bit(to);
 
     // 5.-7. Rights, en-passant square, fifty-move count.
     castle_rights &= castle_mask[from] & castle_mask[to];
@@ -180,6 +182,7 @@ int make_move(int from, int to, int type, int score) {
     if (moved == KING)
         king_square[mover] = to;
     if (captured != EMPTY) {
+        kind_squares[captured] ^= square_bit(to);
         if (captured <= QUEEN)
             piece_count[enemy][captured]--;
         piece_material[enemy] -= PIECE_VALUE[captured];
@@ -190,6 +193,8 @@ int make_move(int from, int to, int type, int score) {
     if (type >= MOVE_PROMO_Q) {
         int kind = promoted_kind(type);
         board_kind[to] = kind;
+        kind_squares[PAWN] ^= square_bit(to);
+        kind_squares[kind] ^= square_bit(to);
         piece_count[mover][PAWN]--;
         piece_count[mover][kind]++;
         pawn_material[mover] -= VALUE_PAWN;
@@ -198,6 +203,7 @@ int make_move(int from, int to, int type, int score) {
         const int taken = mover == WHITE ? to + 8 : to - 8;
         set_empty(taken);
         occupied[enemy] ^= square_bit(taken);
+        kind_squares[PAWN] ^= square_bit(taken);
         piece_count[enemy][PAWN]--;
         pawn_material[enemy] -= VALUE_PAWN;
     }
@@ -246,15 +252,19 @@ void unmake_move() {
     ep_square = r.ep;
     fifty_count = r.fifty;
     position_key = record_key(r);
-    board_kind[r.from] = board_kind[r.to];
+    const int moved = board_kind[r.to]; // the promoted piece after a promotion
+    board_kind[r.from] = moved;
     board_kind[r.to] = r.captured;
     board_color[r.to] = r.captured == EMPTY ? EMPTY : enemy;
     occupied[mover] ^= square_bit(r.from) | square_bit(r.to);
-    if (r.captured != EMPTY)
+    kind_squares[moved] ^= square_bit(r.from) | square_bit(r.to);
+    if (r.captured != EMPTY) {
         occupied[enemy] |= square_bit(r.to);
+        kind_squares[r.captured] ^= square_bit(r.to);
+    }
 
     // 5.-6. King square and the opponent's counts and material sums.
-    if (board_kind[r.from] == KING)
+    if (moved == KING)
         king_square[mover] = r.from;
     if (r.captured != EMPTY) {
         if (r.captured <= QUEEN)
@@ -267,6 +277,8 @@ void unmake_move() {
     if (r.type >= MOVE_PROMO_Q) {
         const int kind = promoted_kind(r.type);
         board_kind[r.from] = PAWN;
+        kind_squares[PAWN] ^= square_bit(r.from);
+        kind_squares[kind] ^= square_bit(r.from);
         piece_count[mover][PAWN]++;
         piece_count[mover][kind]--;
         pawn_material[mover] += VALUE_PAWN;
@@ -278,12 +290,14 @@ void unmake_move() {
             board_color[rule->rook_from] = mover;
             set_empty(rule->rook_to);
             occupied[mover] ^= square_bit(rule->rook_from) | square_bit(rule->rook_to);
+            kind_squares[ROOK] ^= square_bit(rule->rook_from) | square_bit(rule->rook_to);
         }
     } else if (r.type == MOVE_EP) {
         int square = mover == WHITE ? r.to + 8 : r.to - 8;
         board_kind[square] = PAWN;
         board_color[square] = enemy;
         occupied[enemy] |= square_bit(square);
+        kind_squares[PAWN] ^= square_bit(square);
         piece_count[enemy][PAWN]++;
         pawn_material[enemy] += VALUE_PAWN;
     }

@@ -224,6 +224,19 @@ template <int SIDE, bool CAPTURES> struct Writer {
         slide<DIR_S>(from);
     }
 
+    // A knight's captures in the order of its jumps: those onto lower squares (-6 -10 -15 -17)
+    // from the highest down, then those onto higher squares (6 10 15 17) from the lowest up.
+    void knight_captures(int s) {
+        const uint64_t targets = rays.knight_mask[s] & enemies;
+        for (uint64_t below = targets & (square_bit(s) - 1); below != 0;) {
+            const int to = 63 - __builtin_clzll(below);
+            add_capture(s, to);
+            below ^= square_bit(to);
+        }
+        for (uint64_t above = targets & ~(square_bit(s) - 1); above != 0; above &= above - 1)
+            add_capture(s, lowest_square(above));
+    }
+
     // Per piece the targets in a fixed order: knight jumps -6 -10 -15 -17 6 10 15 17, bishop
     // diagonals -9 -7 9 7, rook lines -1 1 -8 8, a queen's diagonals before its lines, king
     // steps -1 1 -8 8 -9 -7 7 9 (the orders of the ray tables).
@@ -239,6 +252,10 @@ template <int SIDE, bool CAPTURES> struct Writer {
             return;
         switch (kind) {
         case KNIGHT:
+            if (CAPTURES) {
+                knight_captures(s);
+                break;
+            }
             for (int i = 0; i < rays.knight_targets[s]; i++)
                 add_target(s, rays.knight_target[s][i]);
             break;
@@ -306,11 +323,8 @@ template <int SIDE, bool CAPTURES> struct Writer {
         killer_squares = CAPTURES ? 0 : killer_targets();
         // The capture generator visits of the pawns only those of capturing_pawns().
         uint64_t movers = own;
-        if (CAPTURES) {
-            uint64_t by_kind[KING + 1];
-            squares_by_kind(by_kind);
-            movers &= ~by_kind[PAWN] | capturing_pawns();
-        }
+        if (CAPTURES)
+            movers &= ~kind_squares[PAWN] | capturing_pawns();
         for (uint64_t pieces = movers; pieces != 0; pieces &= pieces - 1)
             piece_moves(lowest_square(pieces));
         if (!CAPTURES)

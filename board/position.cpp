@@ -7,10 +7,6 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 // Square 0 = a8 .. 63 = h1. A square is EMPTY in both arrays or in neither. Written by the
 // setups and by make_move / unmake_move only.
 PER_THREAD int board_kind[64];
@@ -43,6 +39,10 @@ PER_THREAD int piece_count[2][6];
 // visits a side's pieces in ascending square order. Set by the setups through
 // compute_occupancy, kept by make_move / unmake_move.
 PER_THREAD uint64_t occupied[2];
+// [kind] bit s set when board_kind[s] is that kind, for both colours (PAWN..KING); a colour's
+// own are those also in occupied. Set by the setups through compute_occupancy, kept by
+// make_move / unmake_move.
+PER_THREAD uint64_t kind_squares[KING + 1];
 // Square of each side's king, kept by the setups and make_move / unmake_move.
 PER_THREAD int king_square[2];
 // 315 N + 320 B + 500 R + 950 Q per side, recomputed from piece_count by update_material.
@@ -156,17 +156,24 @@ uint64_t key_of_position() {
 
 void compute_key() { position_key = key_of_position(); }
 
-uint64_t occupancy_of(int color) {
+// The squares whose entry in one of the board's arrays is value.
+static uint64_t squares_holding(const int (&array)[64], int value) {
     uint64_t mask = 0;
     for (int square = 0; square < 64; square++)
-        if (board_color[square] == color)
+        if (array[square] == value)
             mask |= square_bit(square);
     return mask;
 }
 
+uint64_t occupancy_of(int color) { return squares_holding(board_color, color); }
+
+uint64_t kind_squares_of(int kind) { return squares_holding(board_kind, kind); }
+
 void compute_occupancy() {
     occupied[WHITE] = occupancy_of(WHITE);
     occupied[BLACK] = occupancy_of(BLACK);
+    for (int kind = PAWN; kind <= KING; kind++)
+        kind_squares[kind] = kind_squares_of(kind);
 }
 
 void update_material() {
@@ -177,40 +184,6 @@ void update_material() {
         pawn_material[side] = VALUE_PAWN * count[PAWN];
     }
 }
-
-#if defined(__SSE2__)
-// The 64 kinds packed into bytes sixteen squares at a time, each byte compared with a kind, and
-// the results gathered into one bit per square.
-void squares_by_kind(uint64_t (&squares)[KING + 1]) {
-    __m128i bytes[4]; // board_kind of squares 16 i to 16 i + 15 in bytes[i]
-    for (int i = 0; i < 4; i++) {
-        const int *from = board_kind + 16 * i;
-        auto load = [from](int at) {
-            return _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + at));
-        };
-        bytes[i] =
-            _mm_packs_epi16(_mm_packs_epi32(load(0), load(4)), _mm_packs_epi32(load(8), load(12)));
-    }
-    for (int kind = PAWN; kind <= KING; kind++) {
-        const __m128i wanted = _mm_set1_epi8(static_cast<char>(kind));
-        uint64_t found = 0;
-        for (int i = 0; i < 4; i++) {
-            auto bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes[i], wanted)));
-            found |= static_cast<uint64_t>(bits) << (16 * i);
-        }
-        squares[kind] = found;
-    }
-}
-#else
-void squares_by_kind(uint64_t (&squares)[KING + 1]) {
-    for (uint64_t &found : squares)
-        found = 0;
-    for (uint64_t men = occupied[WHITE] | occupied[BLACK]; men != 0; men &= men - 1) {
-        const int s = lowest_square(men);
-        squares[board_kind[s]] |= square_bit(s);
-    }
-}
-#endif
 
 void save_position(PositionCopy &copy) {
     std::memcpy(copy.board_kind, board_kind, sizeof board_kind);
@@ -223,6 +196,7 @@ void save_position(PositionCopy &copy) {
     copy.position_key = position_key;
     std::memcpy(copy.piece_count, piece_count, sizeof piece_count);
     std::memcpy(copy.occupied, occupied, sizeof occupied);
+    std::memcpy(copy.kind_squares, kind_squares, sizeof kind_squares);
     std::memcpy(copy.king_square, king_square, sizeof king_square);
     std::memcpy(copy.piece_material, piece_material, sizeof piece_material);
     std::memcpy(copy.pawn_material, pawn_material, sizeof pawn_material);
@@ -242,6 +216,7 @@ void restore_position(const PositionCopy &copy) {
     position_key = copy.position_key;
     std::memcpy(piece_count, copy.piece_count, sizeof piece_count);
     std::memcpy(occupied, copy.occupied, sizeof occupied);
+    std::memcpy(kind_squares, copy.kind_squares, sizeof kind_squares);
     std::memcpy(king_square, copy.king_square, sizeof king_square);
     std::memcpy(piece_material, copy.piece_material, sizeof piece_material);
     std::memcpy(pawn_material, copy.pawn_material, sizeof pawn_material);

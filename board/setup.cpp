@@ -246,11 +246,13 @@ static int opponent_in_check(const FenState &fen, int side) {
     int saved_count[2][6];
     int saved_kings[2];
     uint64_t saved_occupied[2];
+    uint64_t saved_kinds[KING + 1];
     std::memcpy(saved_kind, board_kind, sizeof board_kind);
     std::memcpy(saved_color, board_color, sizeof board_color);
     std::memcpy(saved_count, piece_count, sizeof piece_count);
     std::memcpy(saved_kings, king_square, sizeof king_square);
     std::memcpy(saved_occupied, occupied, sizeof occupied);
+    std::memcpy(saved_kinds, kind_squares, sizeof kind_squares);
     std::memcpy(board_kind, fen.kind, sizeof board_kind);
     std::memcpy(board_color, fen.color, sizeof board_color);
     std::memcpy(piece_count, fen.count, sizeof piece_count);
@@ -263,6 +265,7 @@ static int opponent_in_check(const FenState &fen, int side) {
     std::memcpy(piece_count, saved_count, sizeof piece_count);
     std::memcpy(king_square, saved_kings, sizeof king_square);
     std::memcpy(occupied, saved_occupied, sizeof occupied);
+    std::memcpy(kind_squares, saved_kinds, sizeof kind_squares);
     return attacked;
 }
 

@@ -49,14 +49,14 @@ struct TrapPattern {
 // The square of a name such as "a2".
 static constexpr int sq(const char *name) { return square_of(name[0] - 'a', name[1] - '0'); }
 
-static const TrapPattern trapped_bishop_patterns[4] = {
+static constexpr TrapPattern trapped_bishop_patterns[4] = {
     {BLACK, sq("a2"), sq("b1"), sq("b3"), sq("c2"), 0, 160},
     {BLACK, sq("h2"), sq("g1"), sq("g3"), sq("f2"), 0, 160},
     {WHITE, sq("a7"), sq("b8"), sq("b6"), sq("c7"), 0, 160},
     {WHITE, sq("h7"), sq("g8"), sq("g6"), sq("f7"), 0, 160},
 };
 
-static const TrapPattern trapped_knight_patterns[8] = {
+static constexpr TrapPattern trapped_knight_patterns[8] = {
     {BLACK, sq("a2"), NO_SQUARE, sq("b2"), sq("c3"), 0, 120},
     {BLACK, sq("h2"), NO_SQUARE, sq("g2"), sq("f3"), 0, 120},
     {WHITE, sq("a7"), NO_SQUARE, sq("b7"), sq("c6"), 0, 120},
@@ -67,8 +67,23 @@ static const TrapPattern trapped_knight_patterns[8] = {
     {WHITE, sq("h8"), NO_SQUARE, sq("h7"), sq("f7"), 1, 60},
 };
 
-// Subtracts the penalty of every pattern that matches; a pattern costs at most once.
-template <int N> static void apply_traps(const TrapPattern (&patterns)[N], int kind) {
+// The squares on which the patterns look for their piece.
+template <int N> static constexpr uint64_t trap_squares(const TrapPattern (&patterns)[N]) {
+    uint64_t squares = 0;
+    for (const TrapPattern &trap : patterns) {
+        squares |= uint64_t{1} << trap.square;
+        if (trap.second_square != NO_SQUARE)
+            squares |= uint64_t{1} << trap.second_square;
+    }
+    return squares;
+}
+
+// Subtracts the penalty of every pattern that matches; a pattern costs at most once. SQUARES
+// are the patterns' trap_squares: without a piece of the kind on any of them, none can match.
+template <uint64_t SQUARES, int N>
+static void apply_traps(const TrapPattern (&patterns)[N], int kind) {
+    if ((kind_squares[kind] & SQUARES) == 0)
+        return;
     for (const TrapPattern &trap : patterns) {
         int enemy = opponent(trap.color);
         int placed =
@@ -83,8 +98,12 @@ template <int N> static void apply_traps(const TrapPattern (&patterns)[N], int k
     }
 }
 
-void trapped_bishops() { apply_traps(trapped_bishop_patterns, BISHOP); }
-void trapped_knights() { apply_traps(trapped_knight_patterns, KNIGHT); }
+void trapped_bishops() {
+    apply_traps<trap_squares(trapped_bishop_patterns)>(trapped_bishop_patterns, BISHOP);
+}
+void trapped_knights() {
+    apply_traps<trap_squares(trapped_knight_patterns)>(trapped_knight_patterns, KNIGHT);
+}
 
 // Adds points (a negative number for a penalty) to the colour's accumulator.
 static void award(int color, int points) { eval_score[color] += points; }

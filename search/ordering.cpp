@@ -50,26 +50,31 @@ void give_hash_bonus(Move *moves, int count, Move hash_move) {
     }
 }
 
-// The first move of the highest score from index on goes to index. The highest score is found
-// first, in two interleaved runs so that no comparison waits for the one before, then the first
-// move that has it.
+// The first move of the highest score from index on goes to index. One pass finds the highest
+// score and where it first stands, in two interleaved runs (the even and the odd positions) so
+// that no comparison waits for the one before; of two equal bests the earlier position wins.
 void pick_move(Move *moves, int index, int count) {
-    const int current = moves[index].score;
-    int best_even = current;
-    int best_odd = current;
+    int best_even = moves[index].score;
+    int at_even = index;
+    int best_odd = best_even;
+    int at_odd = index;
     int j = index + 1;
     for (; j + 1 < count; j += 2) {
-        best_even = moves[j].score > best_even ? moves[j].score : best_even;
-        best_odd = moves[j + 1].score > best_odd ? moves[j + 1].score : best_odd;
+        const int even = moves[j].score;
+        const int odd = moves[j + 1].score;
+        at_even = even > best_even ? j : at_even;
+        best_even = even > best_even ? even : best_even;
+        at_odd = odd > best_odd ? j + 1 : at_odd;
+        best_odd = odd > best_odd ? odd : best_odd;
     }
-    if (j < count)
-        best_even = moves[j].score > best_even ? moves[j].score : best_even;
-    const int best = best_even > best_odd ? best_even : best_odd;
-    if (best == current)
+    if (j < count && moves[j].score > best_even) {
+        best_even = moves[j].score;
+        at_even = j;
+    }
+    const int position =
+        best_odd > best_even || (best_odd == best_even && at_odd < at_even) ? at_odd : at_even;
+    if (position == index)
         return;
-    int position = index + 1;
-    while (moves[position].score != best)
-        position++;
     Move chosen = moves[position];
     moves[position] = moves[index];
     moves[index] = chosen;

@@ -334,6 +334,7 @@ TEST_F(BoardTest, ConsistencyCheckCatchesEveryKeptValue) {
         {"piece material", [] { piece_material[WHITE] += 1; }},
         {"pawn material", [] { pawn_material[BLACK] -= 100; }},
         {"occupancy", [] { occupied[WHITE] ^= square_bit(sq("e4")); }},
+        {"kind squares", [] { kind_squares[KNIGHT] ^= square_bit(sq("e4")); }},
         {"kind without colour", [] { board_kind[sq("e4")] = KNIGHT; }},
         {"colour without kind", [] { board_color[sq("e4")] = WHITE; }},
         {"kind out of range", [] { board_kind[sq("a1")] = 9; }},

@@ -110,6 +110,7 @@ struct BoardSnapshot {
     int pieces[2];
     int pawns[2];
     uint64_t occupancy[2];
+    uint64_t kinds[KING + 1];
     std::vector<UndoRecord> stack;
 
     static BoardSnapshot take() {
@@ -129,6 +130,7 @@ struct BoardSnapshot {
         std::memcpy(s.pieces, piece_material, sizeof s.pieces);
         std::memcpy(s.pawns, pawn_material, sizeof s.pawns);
         std::memcpy(s.occupancy, occupied, sizeof s.occupancy);
+        std::memcpy(s.kinds, kind_squares, sizeof s.kinds);
         s.stack.assign(history_stack, history_stack + history_count);
         return s;
     }
@@ -165,6 +167,8 @@ struct BoardSnapshot {
             return "pawn_material";
         if (std::memcmp(occupancy, o.occupancy, sizeof occupancy) != 0)
             return "occupied";
+        if (std::memcmp(kinds, o.kinds, sizeof kinds) != 0)
+            return "kind_squares";
         if (stack.size() != o.stack.size() ||
             (!stack.empty() &&
              std::memcmp(stack.data(), o.stack.data(), stack.size() * sizeof(UndoRecord)) != 0))

@@ -358,6 +358,11 @@ TEST_F(BoardTest, PieceOrderAndBoardEdges) {
          {"b4d5", "b4c6", "b4a6", "b4d3", "b4a2", "b4c2"},
          {"b4d5"}},
         {"4k3/8/8/8/8/8/8/4K2N w - -", "h1", {"h1f2", "h1g3"}, {}},
+        // Every jump a capture: the capture list keeps the jump order too.
+        {"4k3/8/2p1p3/1p3p2/3N4/1p3p2/2p1p3/7K w - -",
+         "d4",
+         {"d4f5", "d4b5", "d4e6", "d4c6", "d4b3", "d4f3", "d4c2", "d4e2"},
+         {"d4f5", "d4b5", "d4e6", "d4c6", "d4b3", "d4f3", "d4c2", "d4e2"}},
         // Queen: the bishop's slides, then the rook's; captures end a slide.
         {"4k3/8/8/8/8/1p6/1Qp5/1n2K3 w - -",
          "b2",
