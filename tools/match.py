@@ -17,6 +17,11 @@ Quillet is always xboard's first engine; -matchGames alternates the colours, so 
 White in the odd games and Black in the even ones. With --uci Quillet speaks UCI behind
 Debian's polyglot (package polyglot), the adapter through which xboard runs UCI engines. The module is also imported by the
 xboard game test, which runs several matches at once and checks the same findings.
+
+A match of Quillet's search threads against one thread: --threads 2 (xboard's own "cores" to
+both engines, 1 unless -smpCores says otherwise, would set back any other setting before each
+game). Lanes side by side, each with its own --out directory and its own share of positions,
+are scored together with --score DIR...
 """
 
 import argparse
@@ -86,7 +91,7 @@ class MatchPlan:
     def __init__(self, engine, opponent, games=2, tc="0:10", inc=None, mps=None, st=None,
                  engine_dir=None, opponent_dir=None, positions=None, ponder=False,
                  draw_moves=0, pause_ms=1000, label="match", depth=None, loss_threshold=0,
-                 uci=False):
+                 uci=False, threads=None, opponent_threads=None):
         self.engine = engine  # command line of Quillet, xboard's first engine
         self.opponent = opponent  # command line of the other engine
         self.games = games
@@ -106,6 +111,11 @@ class MatchPlan:
         # is below minus this many centipawns; 0 never
         self.loss_threshold = loss_threshold
         self.uci = uci  # Quillet in UCI mode behind polyglot
+        # Search threads of each engine, or None for the front end's count. xboard sends its
+        # -smpCores count (1 unless given) as "cores" to both engines before every game; these
+        # are sent as "cores N" after its "new", so they decide.
+        self.threads = threads
+        self.opponent_threads = opponent_threads
 
     def first_engine(self, debug_path):
         """xboard's command for Quillet: the engine itself, or polyglot in front of it (whose
@@ -146,6 +156,10 @@ class MatchPlan:
             args += ["-depth", str(self.depth)]
         if self.loss_threshold:
             args += ["-adjudicateLossThreshold", str(-abs(self.loss_threshold))]
+        for option, count in (("-firstInitString", self.threads),
+                              ("-secondInitString", self.opponent_threads)):
+            if count is not None:
+                args += [option, "new\\ncores %d\\n" % count]
         return args
 
 
@@ -370,6 +384,23 @@ def engine_traffic_problems(lines, slot="first"):
 
 
 DEBUG_TRAFFIC = re.compile(r"^(\d+) ([<>])(first|second)\s*: (.*)$")
+THREADS_NOTE = re.compile(r"^\d+ <(first|second)\s*: # Search threads (\d+)\.")
+
+
+def search_threads_by_game(debug_parts):
+    """The search threads that Quillet's notes ("# Search threads N.") had set for each engine
+    slot by the end of each game's part of the debug file: {slot: {game number: count}}."""
+    current = {}
+    found = {"first": {}, "second": {}}
+    for number in sorted(debug_parts):
+        for line in debug_parts[number]:
+            note = THREADS_NOTE.match(line)
+            if note:
+                current[note.group(1)] = int(note.group(2))
+        if number > 0:
+            for slot, count in current.items():
+                found[slot][number] = count
+    return found
 
 
 # Scores beyond this are mate scores in the engine's thinking lines.
@@ -493,6 +524,10 @@ class MatchReport:
         self.games = []  # (label, game number, engine colour, outcome, kind, comment)
         self.move_times = []  # (label, game number, seconds, book move, settled search)
         self.deepest = {}  # label: the deepest iteration in the engine's thinking lines
+        # The opponent's losses by a fault of its own: {kind: count}
+        self.opponent_faults = {}
+        # Search threads each engine had in its games, by Quillet's notes: {slot: set of counts}
+        self.threads = {"first": set(), "second": set()}
 
     def add_match(self, plan, pgn_text, debug_text, killed):
         games = parse_pgn(pgn_text)
@@ -530,6 +565,9 @@ class MatchReport:
                     self.crashes += 1
                 self.failures.append("%s game %d: Quillet (%s) lost by %s: {%s}"
                                      % (plan.label, number, colour, kind, game["comment"]))
+            elif outcome == "win" and kind in ("time forfeit", "illegal move", "false claim",
+                                               "crash"):
+                self.opponent_faults[kind] = self.opponent_faults.get(kind, 0) + 1
         # Piece 0 of the debug file is the start-up before the first game.
         for number in sorted(debug_parts):
             for seconds, book, settled in engine_move_times(debug_parts[number]):
@@ -541,6 +579,8 @@ class MatchReport:
                 if problem != "error line":
                     self.failures.append("%s game %d: Quillet %s: %s"
                                          % (plan.label, number, problem, line.strip()))
+        for slot, counts in search_threads_by_game(debug_parts).items():
+            self.threads[slot].update(counts.values())
         missing = plan.games - len(games)
         if missing > 0:
             self.unfinished += missing
@@ -591,6 +631,16 @@ class MatchReport:
         if count:
             print("Quillet time per searched move: mean %.3f s, longest %.3f s over %d moves"
                   " (and %d book moves)" % (mean, longest, count, books), file=out)
+        if self.opponent_faults:
+            print("Opponent lost by: %s" % ", ".join("%s %d" % (kind, count) for kind, count
+                                                    in sorted(self.opponent_faults.items())),
+                  file=out)
+        threads = ["%s %s" % (name, "/".join(str(count) for count in sorted(self.threads[slot])))
+                   for slot, name in (("first", "Quillet"), ("second", "opponent"))
+                   if self.threads[slot]]
+        if threads:
+            print("Search threads in the games, by the engines' notes: %s" % ", ".join(threads),
+                  file=out)
         for label, number, problem, line in self.traffic:
             print("  %s game %d: %s: %s" % (label, number, problem, line.strip()), file=out)
 
@@ -764,6 +814,14 @@ def main():
                         help="list every game and the engine's error lines")
     parser.add_argument("--uci", action="store_true",
                         help="Quillet speaks UCI, behind polyglot (package polyglot)")
+    parser.add_argument("--threads", type=int,
+                        help="search threads of Quillet, sent as \"cores N\" after each"
+                        " game's \"new\" (xboard's count, 1)")
+    parser.add_argument("--opponent-threads", type=int,
+                        help="the same for the opponent, an engine that takes \"cores\"")
+    parser.add_argument("--score", nargs="+", metavar="DIR",
+                        help="instead of a match, score the finished matches in these --out"
+                        " directories together (lanes run side by side)")
     parser.add_argument("--analyse", metavar="FEN",
                         help="instead of a match, let xboard analyse this position with Quillet")
     parser.add_argument("--seconds", type=float, default=20.0,
@@ -771,6 +829,8 @@ def main():
     args = parser.parse_args()
     if args.analyse:
         return analyse_main(args)
+    if args.score:
+        return score_main(args.score)
     if not args.opponent:
         parser.error("a match needs --opponent")
 
@@ -797,7 +857,7 @@ def main():
                      positions=os.path.abspath(args.positions) if args.positions else None,
                      ponder=args.ponder, draw_moves=args.draw_moves, pause_ms=args.pause,
                      label="match", depth=args.depth, loss_threshold=args.loss_threshold,
-                     uci=args.uci)
+                     uci=args.uci, threads=args.threads, opponent_threads=args.opponent_threads)
     timeout = args.timeout or args.games * (estimated_game_seconds(plan) + args.pause / 1000.0
                                             + 15.0) + 60.0
     report = run_matches([plan], out_dir, timeout, jobs=1, verbose=False)
@@ -809,6 +869,23 @@ def main():
     for failure in report.failures:
         print("FAULT: " + failure)
     print("Games and engine traffic: %s" % out_dir)
+    return 0
+
+
+def score_main(directories):
+    """Scores the matches that finished in those --out directories as one."""
+    report = MatchReport()
+    for directory in directories:
+        texts = []
+        for name in ("match.pgn", "match.debug"):
+            path = os.path.join(directory, name)
+            texts.append(open(path, errors="replace").read() if os.path.exists(path) else "")
+        games = len(parse_pgn(texts[0]))
+        report.add_match(MatchPlan(None, None, games=games, label=directory), texts[0],
+                         texts[1], killed=False)
+    report.print_summary()
+    for failure in report.failures:
+        print("FAULT: " + failure)
     return 0
 
 

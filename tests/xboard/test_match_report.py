@@ -72,23 +72,27 @@ class Reports(unittest.TestCase):
 
     def test_only_the_engines_own_forfeits_are_faults(self):
         cases = [
-            # (round: engine White when odd, result, comment, is a fault of the engine)
-            (1, "0-1", "Black wins on time", True),
-            (2, "0-1", "Black wins on time", False),
-            (2, "1-0", "White wins on time", True),
-            (1, "0-1", "Xboard: Forfeit due to invalid move: e1g1 (e1g1 via `0, `0)", True),
-            (2, "0-1", "Xboard: Forfeit due to invalid move: e7e8 (e7e8 via `0, `0)", False),
-            (1, "0-1", "Xboard: False draw claim: '1/2-1/2 {Draw by repetition}'", True),
-            (1, "0-1", "Error writing to first chess program", True),
-            (1, "0-1", "Xboard adjudication: Checkmate", False),
+            # (round: engine White when odd, result, comment, is a fault of the engine, is one
+            # of the opponent)
+            (1, "0-1", "Black wins on time", True, False),
+            (2, "0-1", "Black wins on time", False, True),
+            (2, "1-0", "White wins on time", True, False),
+            (1, "0-1", "Xboard: Forfeit due to invalid move: e1g1 (e1g1 via `0, `0)", True, False),
+            (2, "0-1", "Xboard: Forfeit due to invalid move: e7e8 (e7e8 via `0, `0)", False, True),
+            (1, "0-1", "Xboard: False draw claim: '1/2-1/2 {Draw by repetition}'", True, False),
+            (1, "0-1", "Error writing to first chess program", True, False),
+            (2, "0-1", "Error writing to second chess program", False, True),
+            (1, "0-1", "Xboard adjudication: Checkmate", False, False),
         ]
-        for round_number, result, comment, fault in cases:
+        for round_number, result, comment, fault, opponent_fault in cases:
             report = self.report(pgn_game(round_number, result,
                                           "1. e4 {+0.10/5 0.1} {%s} %s" % (comment, result)))
             self.assertEqual(bool(report.failures), fault, (round_number, comment))
             forfeits = (report.time_forfeits + report.illegal_moves + report.false_claims
                         + report.crashes)
             self.assertEqual(forfeits, 1 if fault else 0, comment)
+            self.assertEqual(sum(report.opponent_faults.values()), 1 if opponent_fault else 0,
+                             comment)
 
     def test_score_annotations_are_no_termination(self):
         report = self.report(pgn_game(1, "1-0", "1. e4 {+0.20/3 0.1} e5 {-0.10/4} 1-0"))
@@ -120,6 +124,26 @@ class Reports(unittest.TestCase):
         self.assertEqual(found, [(1, "refused a move"), (2, "error line"),
                                  (2, "moved out of turn")])
         self.assertEqual(len(report.failures), 2, "an unknown command is only listed")
+
+    def test_search_threads_by_the_notes_of_each_game(self):
+        # xboard sends its own "cores 1" before every game, then the match's "cores 2" after
+        # "new"; the count that holds is the last note of the game's part, carried over to the
+        # games that change nothing.
+        debug = "\n".join([
+            "90 <first : # Search threads 4.",
+            "New game (1): Quillet-Quillet (w)",
+            "97 >first : cores 1",
+            "99 <first : # Search threads 1.",
+            "99 <first : # Search threads 2.",
+            "149 <second: # Search threads 1.",
+            "New game (2): Quillet-Quillet (b)",
+            "300 >first : e2e4",
+        ])
+        found = match.search_threads_by_game(match.split_debug_by_game(debug))
+        self.assertEqual(found, {"first": {1: 2, 2: 2}, "second": {1: 1, 2: 1}})
+        pgn = (pgn_game(1, "1/2-1/2", "1. e4 {Draw by repetition} 1/2-1/2")
+               + pgn_game(2, "1/2-1/2", "1. e4 {Draw by repetition} 1/2-1/2"))
+        self.assertEqual(self.report(pgn, debug).threads, {"first": {2}, "second": {1}})
 
 
 class EngineTraffic(unittest.TestCase):
