@@ -155,8 +155,6 @@ int filter_root_moves(Move *moves, int count);
 
 // ---- Search threads (search/threads.cpp) ----
 constexpr int MAX_SEARCH_THREADS = 64;
-// Threads of every search, the main thread included: 1 to MAX_SEARCH_THREADS, 1 at start-up.
-extern int search_threads;
 // -1 in the main thread; in a helper thread, its number from 0.
 extern PER_THREAD int helper_index;
 // Sets the number of search threads, starting or ending helpers (none is made per search).

@@ -19,7 +19,6 @@
 #include "eval/eval.h"
 #include "search/search.h"
 
-int search_threads = 1;
 PER_THREAD int helper_index = -1;
 
 namespace {
@@ -53,6 +52,7 @@ int helpers_stop;
 // before its next search when it has seen another value.
 int eval_cache_epoch;
 
+// The helpers: the search runs on helper_count + 1 threads.
 Helper *helpers;
 int helper_count;
 
@@ -124,7 +124,7 @@ void end_helpers_at_exit() {
 int set_search_threads(int count) {
     if (count < 1 || count > MAX_SEARCH_THREADS)
         return 0;
-    if (count == search_threads)
+    if (count == helper_count + 1)
         return 1;
     static bool exit_handler_set = false;
     if (!exit_handler_set) {
@@ -132,7 +132,6 @@ int set_search_threads(int count) {
         exit_handler_set = true;
     }
     end_helpers();
-    search_threads = count;
     if (count > 1) {
         helpers = new Helper[count - 1];
         helper_count = count - 1;
