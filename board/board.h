@@ -272,6 +272,35 @@ inline int first_on_ray(int square, int direction, uint64_t occupancy) {
 }
 
 // ---- Attacks (board/attacks.cpp) ----
+// What a bishop or a rook on one square reaches over a given occupancy, found with one multiply:
+// the occupancy's squares that can stop the slider (mask) times magic, shifted right by shift,
+// index the slider's reach for every subset of mask without two subsets of different reach
+// meeting. Filled once at start-up, before main runs, and never written after.
+struct SliderTable {
+    uint64_t mask;           // the slider's rays without their last squares
+    uint64_t magic;          // the multiplier
+    const uint64_t *reaches; // the reach of each index
+    int shift;               // 64 minus the bits of an index
+};
+extern SliderTable bishop_tables[64];
+extern SliderTable rook_tables[64];
+
+// The squares a bishop, rook or queen on square reaches when the squares of men are occupied:
+// along each of its rays up to and including the first square of men, or to the board's edge.
+// The square itself and what stands on it do not matter.
+inline uint64_t slider_reach(const SliderTable &table, uint64_t men) {
+    return table.reaches[((men & table.mask) * table.magic) >> table.shift];
+}
+inline uint64_t bishop_attacks(int square, uint64_t men) {
+    return slider_reach(bishop_tables[square], men);
+}
+inline uint64_t rook_attacks(int square, uint64_t men) {
+    return slider_reach(rook_tables[square], men);
+}
+inline uint64_t queen_attacks(int square, uint64_t men) {
+    return bishop_attacks(square, men) | rook_attacks(square, men);
+}
+
 int is_attacked(int square, int defender);
 // is_attacked without the attacking side's king: whether another piece of the opponent of
 // defender reaches the square.

@@ -478,6 +478,202 @@ TEST_F(BoardTest, RayTableMasksAndDirectionsAgree) {
     }
 }
 
+// The reach of a slider walked step by step over the rows and files: along each (row, file)
+// step of steps, every square up to and including the first of men.
+uint64_t walked_slider_reach(int square, uint64_t men, const int (&steps)[4][2]) {
+    uint64_t reach = 0;
+    for (const auto &step : steps) {
+        int row = row_of(square) + step[0];
+        int file = file_of(square) + step[1];
+        for (; row >= 0 && row < 8 && file >= 0 && file < 8; row += step[0], file += step[1]) {
+            reach |= square_bit(8 * row + file);
+            if ((men >> (8 * row + file)) & 1)
+                break;
+        }
+    }
+    return reach;
+}
+
+// The slider reach of every square over every subset of the squares that can stop the slider,
+// each with random men added beyond the rays' ends and on the square itself, and over random
+// boards of every density.
+TEST_F(BoardTest, SliderAttacksMatchTheWalkedRays) {
+    const int diagonal[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+    const int line[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+    std::mt19937_64 random(23);
+    for (int s = 0; s < 64; s++) {
+        SCOPED_TRACE(square_name(s));
+        for (const auto *steps : {&diagonal, &line}) {
+            const bool bishop = steps == &diagonal;
+            // The stopping squares: the reach on an empty board without its edge squares.
+            uint64_t stops = 0;
+            for (int t = 0; t < 64; t++) {
+                const bool edge = (row_of(t) == 0 || row_of(t) == 7) && row_of(t) != row_of(s);
+                const bool side = (file_of(t) == 0 || file_of(t) == 7) && file_of(t) != file_of(s);
+                if (!edge && !side)
+                    stops |= square_bit(t);
+            }
+            stops &= walked_slider_reach(s, 0, *steps);
+            uint64_t subset = 0;
+            do {
+                const uint64_t men = subset | (random() & ~stops);
+                const uint64_t want = walked_slider_reach(s, men, *steps);
+                ASSERT_EQ(bishop ? bishop_attacks(s, men) : rook_attacks(s, men), want) << men;
+                subset = (subset - stops) & stops;
+            } while (subset != 0);
+        }
+        for (int i = 0; i < 200; i++) {
+            const uint64_t men = random() & random() & (i % 2 ? random() : ~uint64_t{0});
+            const uint64_t want =
+                walked_slider_reach(s, men, diagonal) | walked_slider_reach(s, men, line);
+            ASSERT_EQ(queen_attacks(s, men), want) << men;
+        }
+    }
+}
+
+// The generators' lists written out the plain way, walking the board's rows and files: squares
+// 0..63; a pawn's captures towards the a-file then the h-file before its pushes (the capture
+// generator: a queen promotion by a push first, then its captures), knight jumps -6 -10 -15
+// -17 6 10 15 17, bishop diagonals -9 -7 9 7, rook lines -1 1 -8 8, a queen's diagonals
+// before its lines, king steps -1 1 -8 8 -9 -7 7 9; then castling, then en passant.
+std::vector<Move> listed_moves(int side, bool captures) {
+    std::vector<Move> list;
+    const int enemy = opponent(side);
+    auto on_board = [](int row, int file) { return row >= 0 && row < 8 && file >= 0 && file < 8; };
+    auto add = [&](int from, int to, int type) {
+        if (type == MOVE_EP)
+            list.push_back(Move{from, to, type, captures ? 0 : order_score(from, to)});
+        else if (type != MOVE_NORMAL && type != MOVE_DOUBLE && type != MOVE_CASTLE) {
+            const int scores[] = {board_color[to] == enemy ? 1000075 : 1000050, 30000, 20000,
+                                  40000};
+            list.push_back(Move{from, to, type, scores[type - MOVE_PROMO_Q]});
+        } else
+            list.push_back(Move{from, to, type, order_score(from, to)});
+    };
+    auto add_pawn = [&](int from, int to) {
+        if (row_of(to) != 0 && row_of(to) != 7) {
+            add(from, to, MOVE_NORMAL);
+            return;
+        }
+        for (int type = MOVE_PROMO_Q; type <= (captures ? MOVE_PROMO_Q : MOVE_PROMO_N); type++)
+            add(from, to, type);
+    };
+    // A target of a jump or a step: enemy ones always, empty ones in the full list.
+    auto add_target = [&](int from, int row, int file) {
+        if (!on_board(row, file))
+            return;
+        const int to = 8 * row + file;
+        if (board_color[to] == enemy || (!captures && board_color[to] == EMPTY))
+            add(from, to, MOVE_NORMAL);
+    };
+    const int knight[8][2] = {{-1, 2}, {-1, -2}, {-2, 1}, {-2, -1},
+                              {1, -2}, {1, 2},   {2, -1}, {2, 1}};
+    const int slides[8][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}, {0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+    const int king[8][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}, {-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+    const int forward = side == WHITE ? -1 : 1;
+    for (int s = 0; s < 64; s++) {
+        if (board_color[s] != side)
+            continue;
+        const int row = row_of(s);
+        const int file = file_of(s);
+        const int kind = board_kind[s];
+        if (kind == PAWN) {
+            const int ahead = s + 8 * forward;
+            const bool last = row + 2 * forward < 0 || row + 2 * forward > 7;
+            if (captures && last && board_color[ahead] == EMPTY)
+                add_pawn(s, ahead);
+            for (int df : {-1, 1})
+                if (on_board(row + forward, file + df) && board_color[ahead + df] == enemy)
+                    add_pawn(s, ahead + df);
+            if (captures || board_color[ahead] != EMPTY)
+                continue;
+            add_pawn(s, ahead);
+            if (row == (side == WHITE ? 6 : 1) && board_color[ahead + 8 * forward] == EMPTY)
+                add(s, ahead + 8 * forward, MOVE_DOUBLE);
+        } else if (kind == KNIGHT || kind == KING) {
+            for (const auto &d : kind == KNIGHT ? knight : king)
+                add_target(s, row + d[0], file + d[1]);
+        } else {
+            for (int d = kind == ROOK ? 4 : 0; d < (kind == BISHOP ? 4 : 8); d++) {
+                for (int r = row + slides[d][0], f = file + slides[d][1]; on_board(r, f);
+                     r += slides[d][0], f += slides[d][1]) {
+                    const int to = 8 * r + f;
+                    if (board_color[to] == side)
+                        break;
+                    if (board_color[to] == enemy || !captures)
+                        add(s, to, MOVE_NORMAL);
+                    if (board_color[to] == enemy)
+                        break;
+                }
+            }
+        }
+    }
+    if (!captures) {
+        const int rights[2][2] = {{CASTLE_BK, CASTLE_BQ}, {CASTLE_WK, CASTLE_WQ}};
+        const int home = side == WHITE ? 60 : 4;
+        for (int i = 0; i < 2; i++)
+            if (castle_rights & rights[side][i])
+                add(home, home + (i == 0 ? 2 : -2), MOVE_CASTLE);
+    }
+    if (ep_square >= 0) {
+        for (int df : {-1, 1}) {
+            const int from = ep_square - 8 * forward + df;
+            if (on_board(row_of(ep_square) - forward, file_of(ep_square) + df) &&
+                holds(from, PAWN, side))
+                add(from, ep_square, MOVE_EP);
+        }
+    }
+    return list;
+}
+
+// Both generators write exactly the plain lists, move for move and score for score, all through
+// random games from positions rich in captures, promotions, castling and en passant, with the
+// history counters and killers set.
+TEST_F(BoardTest, GeneratedListsFollowTheFixedOrder) {
+    const char *fens[] = {
+        KIWIPETE_FEN,
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+    };
+    std::mt19937 random(7);
+    unsigned seed = 1;
+    for (const char *fen : fens) {
+        for (int game = 0; game < 6; game++) {
+            SCOPED_TRACE(std::string(fen) + " game " + std::to_string(game));
+            clear_ordering_tables();
+            for (int i = 0; i < 400; i++)
+                history_table[random() % 64][random() % 64] = static_cast<int>(random() % 500);
+            for (int ply = 0; ply < MAX_PLY; ply++) {
+                const int a = static_cast<int>(random() % 64);
+                const int b = static_cast<int>(random() % 64);
+                killer1[ply] = Move{a, b, MOVE_NORMAL, 0};
+                killer2[ply] = Move{b, a, MOVE_NORMAL, 0};
+            }
+            random_game(fen, 120, seed++, [&] {
+                search_ply = static_cast<int>(random() % 8);
+                for (bool captures : {false, true}) {
+                    MoveList moves;
+                    const int count = captures ? generate_captures(side_to_move, moves)
+                                               : generate_moves(side_to_move, moves);
+                    const std::vector<Move> want = listed_moves(side_to_move, captures);
+                    ASSERT_EQ(count, static_cast<int>(want.size())) << captures;
+                    for (int i = 0; i < count; i++) {
+                        const Move &w = want[static_cast<size_t>(i)];
+                        ASSERT_TRUE(same_squares(moves[i], w) && moves[i].type == w.type &&
+                                    moves[i].score == w.score)
+                            << captures << " " << i << " " << move_name(moves[i]) << " "
+                            << move_name(w);
+                    }
+                }
+            });
+        }
+    }
+    search_ply = 0;
+    clear_ordering_tables();
+}
+
 // The capture generator lists exactly the full generator's captures, en-passant moves and
 // queen promotions (also those onto an empty square), nothing else.
 TEST_F(BoardTest, CapturesAreTheCapturingSubsetOfAllMoves) {
