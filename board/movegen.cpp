@@ -138,40 +138,26 @@ template <int SIDE, bool CAPTURES> struct Writer {
         add(from, to, MOVE_PROMO_N, SCORE_PROMO_N);
     }
 
-    // A knight or king target: every one not own in the full generator, enemy ones only in the
-    // capture generator.
+    // A knight or king target of the full generator: every one not own.
     void add_target(int from, int to) {
         const int color = board_color[to];
         if (color == ENEMY)
             add_capture(from, to);
-        else if (!CAPTURES && color == EMPTY)
+        else if (color == EMPTY)
             add_quiet(from, to, MOVE_NORMAL);
     }
 
-    // The pawns that may have a move in the capture generator: those standing diagonally
-    // behind an enemy (on a file that lets them take it) and those on the rank before the last.
-    uint64_t capturing_pawns() const {
-        if (SIDE == WHITE)
-            return ((enemies << 9) & ~FILE_A) | ((enemies << 7) & ~FILE_H) | WHITE_SEVENTH;
-        return ((enemies >> 7) & ~FILE_A) | ((enemies >> 9) & ~FILE_H) | BLACK_SEVENTH;
-    }
-
-    // The capture generator comes here only for the pawns of capturing_pawns().
+    // A pawn's moves in the full generator: its captures, then its pushes.
     void pawn_moves(int s) {
         const int f = file_of(s);
         const int ahead = s + PUSH;
         if (ahead < 0 || ahead >= 64)
             return; // only reachable from a setup with a pawn on its last rank
-        if (CAPTURES) {
-            const bool on_seventh = SIDE == WHITE ? s <= 15 : s >= 48;
-            if (on_seventh && board_color[ahead] == EMPTY)
-                add_pawn(s, ahead, false);
-        }
         if (f != 0 && board_color[s + WEST] == ENEMY)
             add_pawn(s, s + WEST, true);
         if (f != 7 && board_color[s + EAST] == ENEMY)
             add_pawn(s, s + EAST, true);
-        if (CAPTURES || board_color[ahead] != EMPTY)
+        if (board_color[ahead] != EMPTY)
             return;
         add_pawn(s, ahead, false);
         const int start_row = SIDE == WHITE ? 6 : 1;
@@ -179,14 +165,11 @@ template <int SIDE, bool CAPTURES> struct Writer {
             add_quiet(s, ahead + PUSH, MOVE_DOUBLE);
     }
 
-    // One slide along a ray: the full generator adds every target up to and including the
-    // first occupied square when it is an enemy; the capture generator adds only that enemy.
+    // One slide of the full generator along a ray: every target up to and including the first
+    // occupied square when it is an enemy.
     template <int DIRECTION> void slide(int from) {
         const uint64_t on_ray = rays.ray_mask[from][DIRECTION] & men;
-        if (CAPTURES) {
-            if ((on_ray & enemies) == 0)
-                return;
-        } else if (on_ray == 0) {
+        if (on_ray == 0) {
             const int8_t *ray = rays.ray[from][DIRECTION];
             const int length = rays.ray_length[from][DIRECTION];
             for (int i = 0; i < length; i++)
@@ -195,17 +178,14 @@ template <int SIDE, bool CAPTURES> struct Writer {
         }
         const int blocker =
             runs_up(DIRECTION) ? __builtin_ctzll(on_ray) : 63 - __builtin_clzll(on_ray);
-        if (!CAPTURES) {
-            // The empty squares before the blocker: as many as the rows between them, or on a
-            // rank as many as the files between them.
-            const int steps = DIRECTION == DIR_W || DIRECTION == DIR_E
-                                  ? blocker - from
-                                  : row_of(blocker) - row_of(from);
-            const int empty = (steps < 0 ? -steps : steps) - 1;
-            const int8_t *ray = rays.ray[from][DIRECTION];
-            for (int i = 0; i < empty; i++)
-                add_quiet(from, ray[i], MOVE_NORMAL);
-        }
+        // The empty squares before the blocker: as many as the rows between them, or on a rank
+        // as many as the files between them.
+        const int steps = DIRECTION == DIR_W || DIRECTION == DIR_E ? blocker - from
+                                                                   : row_of(blocker) - row_of(from);
+        const int empty = (steps < 0 ? -steps : steps) - 1;
+        const int8_t *ray = rays.ray[from][DIRECTION];
+        for (int i = 0; i < empty; i++)
+            add_quiet(from, ray[i], MOVE_NORMAL);
         if ((enemies >> blocker) & 1)
             add_capture(from, blocker);
     }
@@ -226,8 +206,7 @@ template <int SIDE, bool CAPTURES> struct Writer {
 
     // A knight's captures in the order of its jumps: those onto lower squares (-6 -10 -15 -17)
     // from the highest down, then those onto higher squares (6 10 15 17) from the lowest up.
-    void knight_captures(int s) {
-        const uint64_t targets = rays.knight_mask[s] & enemies;
+    void knight_captures(int s, uint64_t targets) {
         for (uint64_t below = targets & (square_bit(s) - 1); below != 0;) {
             const int to = 63 - __builtin_clzll(below);
             add_capture(s, to);
@@ -240,22 +219,15 @@ template <int SIDE, bool CAPTURES> struct Writer {
     // Per piece the targets in a fixed order: knight jumps -6 -10 -15 -17 6 10 15 17, bishop
     // diagonals -9 -7 9 7, rook lines -1 1 -8 8, a queen's diagonals before its lines, king
     // steps -1 1 -8 8 -9 -7 7 9 (the orders of the ray tables).
-    // Pawns, the most common men, are told apart before the other kinds. The capture generator
-    // passes over a piece that reaches no enemy even on an empty board.
+    // Pawns, the most common men, are told apart before the other kinds.
     void piece_moves(int s) {
         const int kind = board_kind[s];
         if (kind == PAWN) {
             pawn_moves(s);
             return;
         }
-        if (CAPTURES && (rays.reach_mask[kind][s] & enemies) == 0)
-            return;
         switch (kind) {
         case KNIGHT:
-            if (CAPTURES) {
-                knight_captures(s);
-                break;
-            }
             for (int i = 0; i < rays.knight_targets[s]; i++)
                 add_target(s, rays.knight_target[s][i]);
             break;
@@ -316,35 +288,119 @@ template <int SIDE, bool CAPTURES> struct Writer {
             add(east, e, MOVE_EP, ep_score(east, e));
     }
 
-    int generate() {
+    // The captures of a slider of the kind from its enemy targets, at most one on each ray, in
+    // the order of the directions: the diagonals before the lines.
+    void slider_captures(int from, int kind, uint64_t targets) {
+        if ((targets & (targets - 1)) == 0) {
+            add_capture(from, lowest_square(targets));
+            return;
+        }
+        const int last = kind == BISHOP ? DIR_SW : DIR_S;
+        for (int d = kind == ROOK ? DIR_W : DIR_NW; d <= last; d++) {
+            const uint64_t on_ray = targets & rays.ray_mask[from][d];
+            if (on_ray != 0)
+                add_capture(from, lowest_square(on_ray));
+        }
+    }
+
+    // The king's captures of its enemy targets in the order of its steps.
+    void king_captures(int from, uint64_t targets) {
+        if ((targets & (targets - 1)) == 0) {
+            add_capture(from, lowest_square(targets));
+            return;
+        }
+        for (int i = 0; i < rays.king_targets[from]; i++)
+            if ((targets >> rays.king_target[from][i]) & 1)
+                add_capture(from, rays.king_target[from][i]);
+    }
+
+    // The capture generator: the men that take something, or push a pawn onto the last rank,
+    // found for each kind at once, then visited square by square. reach keeps the enemy targets
+    // of each piece found.
+    int generate_captures() {
         const uint64_t own = occupied[SIDE];
         enemies = occupied[ENEMY];
         men = own | enemies;
-        killer_squares = CAPTURES ? 0 : killer_targets();
-        // The capture generator visits of the pawns only those of capturing_pawns().
-        uint64_t movers = own;
-        if (CAPTURES)
-            movers &= ~kind_squares[PAWN] | capturing_pawns();
-        for (uint64_t pieces = movers; pieces != 0; pieces &= pieces - 1)
+        const uint64_t pawns = own & kind_squares[PAWN];
+        // The pawns that take towards the a-file, towards the h-file, and that promote by a push.
+        uint64_t west, east, promoting;
+        if (SIDE == WHITE) {
+            west = pawns & (enemies << 9) & ~FILE_A;
+            east = pawns & (enemies << 7) & ~FILE_H;
+            promoting = pawns & WHITE_SEVENTH & ~(men << 8);
+        } else {
+            west = pawns & (enemies >> 7) & ~FILE_A;
+            east = pawns & (enemies >> 9) & ~FILE_H;
+            promoting = pawns & BLACK_SEVENTH & ~(men >> 8);
+        }
+        uint64_t takers = west | east | promoting;
+        uint64_t reach[64];
+        auto keep = [&](int square, uint64_t targets) {
+            reach[square] = targets;
+            takers |= static_cast<uint64_t>(targets != 0) << square;
+        };
+        for (uint64_t left = own & kind_squares[KNIGHT]; left != 0; left &= left - 1)
+            keep(lowest_square(left), rays.knight_mask[lowest_square(left)] & enemies);
+        for (uint64_t left = own & kind_squares[BISHOP]; left != 0; left &= left - 1)
+            keep(lowest_square(left), bishop_attacks(lowest_square(left), men) & enemies);
+        for (uint64_t left = own & kind_squares[ROOK]; left != 0; left &= left - 1)
+            keep(lowest_square(left), rook_attacks(lowest_square(left), men) & enemies);
+        for (uint64_t left = own & kind_squares[QUEEN]; left != 0; left &= left - 1)
+            keep(lowest_square(left), queen_attacks(lowest_square(left), men) & enemies);
+        for (uint64_t left = own & kind_squares[KING]; left != 0; left &= left - 1)
+            keep(lowest_square(left), rays.king_mask[lowest_square(left)] & enemies);
+        for (; takers != 0; takers &= takers - 1) {
+            const int s = lowest_square(takers);
+            const int kind = board_kind[s];
+            if (kind == PAWN) {
+                if ((promoting >> s) & 1)
+                    add_pawn(s, s + PUSH, false);
+                if ((west >> s) & 1)
+                    add_pawn(s, s + WEST, true);
+                if ((east >> s) & 1)
+                    add_pawn(s, s + EAST, true);
+            } else if (kind == KNIGHT) {
+                knight_captures(s, reach[s]);
+            } else if (kind == KING) {
+                king_captures(s, reach[s]);
+            } else {
+                slider_captures(s, kind, reach[s]);
+            }
+        }
+        ep_moves();
+        return count;
+    }
+
+    // The full generator.
+    int generate_moves() {
+        const uint64_t own = occupied[SIDE];
+        enemies = occupied[ENEMY];
+        men = own | enemies;
+        killer_squares = killer_targets();
+        for (uint64_t pieces = own; pieces != 0; pieces &= pieces - 1)
             piece_moves(lowest_square(pieces));
-        if (!CAPTURES)
-            castle_moves();
+        castle_moves();
         ep_moves();
         return count;
     }
 };
 
-template <bool CAPTURES> int generate(int side, Move *list) {
-    if (side == WHITE) {
-        Writer<WHITE, CAPTURES> w{list, 0, 0, 0, 0};
-        return w.generate();
-    }
-    Writer<BLACK, CAPTURES> w{list, 0, 0, 0, 0};
-    return w.generate();
-}
-
 } // namespace
 
-int generate_moves(int side, Move *list) { return generate<false>(side, list); }
+int generate_moves(int side, Move *list) {
+    if (side == WHITE) {
+        Writer<WHITE, false> w{list, 0, 0, 0, 0};
+        return w.generate_moves();
+    }
+    Writer<BLACK, false> w{list, 0, 0, 0, 0};
+    return w.generate_moves();
+}
 
-int generate_captures(int side, Move *list) { return generate<true>(side, list); }
+int generate_captures(int side, Move *list) {
+    if (side == WHITE) {
+        Writer<WHITE, true> w{list, 0, 0, 0, 0};
+        return w.generate_captures();
+    }
+    Writer<BLACK, true> w{list, 0, 0, 0, 0};
+    return w.generate_captures();
+}
