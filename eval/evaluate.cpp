@@ -14,17 +14,17 @@ PER_THREAD int total_material;
 PER_THREAD int eval_score[2];
 // Per colour, by file + 1: the row of that colour's rearmost pawn (White: largest row, 0 = none;
 // Black: smallest row, 7 = none). Entries 0 and 9 stand for the files beyond the a- and h-files
-// and always read "none". Rebuilt by build_pawn_rows before the terms of a full evaluation.
+// and always read "none". Rebuilt by build_pawn_rows when the pawn memo works out a new entry.
 PER_THREAD int rear_pawn_row[2][10];
 // Per colour and kind: the squares of that colour's men of that kind, bit = square as in
-// occupied. Rebuilt by build_pawn_rows together with rear_pawn_row.
+// occupied. Rebuilt by build_kind_masks before the terms of a full evaluation.
 PER_THREAD uint64_t kind_mask[2][6];
 
 // The squares of the a-file; shifted left by f, those of file f.
 constexpr uint64_t FILE_A_SQUARES = 0x0101010101010101;
 
 // The kind masks of both colours.
-static void sort_men_by_kind() {
+void build_kind_masks() {
     uint64_t by_kind[KING + 1];
     squares_by_kind(by_kind);
     for (int kind = PAWN; kind <= KING; kind++) {
@@ -34,7 +34,7 @@ static void sort_men_by_kind() {
 }
 
 void build_pawn_rows() {
-    sort_men_by_kind();
+    build_kind_masks();
     const uint64_t white = kind_mask[WHITE][PAWN];
     const uint64_t black = kind_mask[BLACK][PAWN];
     rear_pawn_row[WHITE][0] = rear_pawn_row[WHITE][9] = no_pawn_row(WHITE);
@@ -136,7 +136,7 @@ static int evaluate_middlegame(int alpha, int beta) {
     if (cached != NO_EVAL)
         return cached;
     // M4 to M10. the terms
-    build_pawn_rows();
+    build_kind_masks();
     SideAttacks maps[2];
     eval_pieces_middle(maps);
     blocked_centre_pawns();
@@ -176,7 +176,7 @@ static int evaluate_endgame() {
         return cached;
     // E4 to E6. material, pawn rows, pieces
     start_scores();
-    build_pawn_rows();
+    build_kind_masks();
     eval_pieces_end();
     // E7. opposite-coloured bishops: returned at once, not cached
     if (opposite_bishops())

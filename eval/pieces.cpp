@@ -185,13 +185,10 @@ static int on_seventh_rank(int t) { return row_of(t) == 1; }
 
 // 15 on an open file, 10 on a half-open one, 0 when the rook's own pawns share the file.
 static int rook_file_bonus(int s, int color) {
-    int index = file_of(s) + 1;
-    int other = opponent(color);
-    int no_own = rear_pawn_row[color][index] == no_pawn_row(color);
-    int no_other = rear_pawn_row[other][index] == no_pawn_row(other);
-    if (!no_own)
+    const uint64_t file = FILE_A_SQUARES << file_of(s);
+    if ((kind_mask[color][PAWN] & file) != 0)
         return 0;
-    return no_other ? 15 : 10;
+    return (kind_mask[opponent(color)][PAWN] & file) == 0 ? 15 : 10;
 }
 
 // The rook on s (table square t) blocked in on the wing by its own king.
@@ -228,14 +225,33 @@ static int minor_home_square(int t, int kind) {
     return kind == KNIGHT ? (file == 1 || file == 6) : (file == 2 || file == 5);
 }
 
-// 1 when no enemy pawn on a file beside the knight can still advance to attack its square.
-static int outpost_safe(int s, int color) {
-    int row = row_of(s);
-    int left = file_of(s);
-    int right = file_of(s) + 2;
-    if (color == WHITE)
-        return rear_pawn_row[BLACK][left] >= row && rear_pawn_row[BLACK][right] >= row;
-    return rear_pawn_row[WHITE][left] <= row && rear_pawn_row[WHITE][right] <= row;
+// For each colour and square, the squares from which an enemy pawn could still advance to
+// attack a knight of that colour there: those on the files beside it, behind it as the enemy
+// pawns move (rows above it for White's knight, below it for Black's).
+struct OutpostChasers {
+    uint64_t squares[2][64];
+};
+
+static constexpr OutpostChasers build_outpost_chasers() {
+    OutpostChasers chasers{};
+    for (int s = 0; s < 64; s++) {
+        for (int q = 0; q < 64; q++) {
+            const int files = (q & 7) - (s & 7); // file_of and row_of, at compile time
+            if (files != 1 && files != -1)
+                continue;
+            if (q >> 3 < s >> 3)
+                chasers.squares[WHITE][s] |= uint64_t{1} << q;
+            if (q >> 3 > s >> 3)
+                chasers.squares[BLACK][s] |= uint64_t{1} << q;
+        }
+    }
+    return chasers;
+}
+
+static constexpr OutpostChasers outpost_chasers = build_outpost_chasers();
+
+int outpost_safe(int s, int color) {
+    return (kind_mask[opponent(color)][PAWN] & outpost_chasers.squares[color][s]) == 0;
 }
 
 // The middlegame terms of one piece on s (table square t) that reaches the squares reach.
@@ -284,23 +300,21 @@ static int queen_middle(int s, int color, int t, uint64_t reach, uint64_t men) {
     return score;
 }
 
-// The squares of the colour's men of a kind, from the masks build_pawn_rows keeps.
+// The squares of the colour's men of a kind, from the masks build_kind_masks keeps.
 static uint64_t men_of(int color, int kind) { return kind_mask[color][kind]; }
 
 // Middlegame placement and activity of the colour's pieces. Every term is a sum over the pieces,
 // so the pieces are visited kind by kind. The squares each piece reaches, which its mobility
 // counts, are gathered into attacks with those of the pawns: the side's map as side_attacks
 // gives it.
-template <int color> static int pieces_middle(SideAttacks &map) {
+template <int color> static int pieces_middle(SideAttacks &map, const PawnScores &scores) {
     const uint64_t men = all_men();
     const uint64_t pawns = men_of(color, PAWN);
     // A White pawn takes towards a8 (-9, -7), a Black one towards h1 (+7, +9).
     uint64_t attacks = color == WHITE
                            ? ((pawns >> 9) & ~FILE_H_SQUARES) | ((pawns >> 7) & ~FILE_A_SQUARES)
                            : ((pawns << 7) & ~FILE_H_SQUARES) | ((pawns << 9) & ~FILE_A_SQUARES);
-    int score = 0;
-    for (uint64_t pieces = pawns; pieces != 0; pieces &= pieces - 1)
-        score += pst_pawn[table_square(lowest_square(pieces), color)];
+    int score = scores.score[color] + scores.placement[color];
     for (uint64_t pieces = men_of(color, KNIGHT); pieces != 0; pieces &= pieces - 1) {
         int s = lowest_square(pieces);
         const uint64_t reach = rays.knight_mask[s];
@@ -325,8 +339,7 @@ template <int color> static int pieces_middle(SideAttacks &map) {
         attacks |= reach;
         score += queen_middle(s, color, table_square(s, color), reach, men);
     }
-    for (uint64_t pieces = men_of(color, KING); pieces != 0; pieces &= pieces - 1)
-        score += king_shelter(lowest_square(pieces));
+    score += king_shelter_from(king_square[color], scores.shelter[color]);
     map = SideAttacks{attacks, pawns};
     return score;
 }
@@ -335,15 +348,20 @@ template <int color> static int pieces_middle(SideAttacks &map) {
 // colours' accumulators.
 void eval_pieces_middle(SideAttacks (&maps)[2]) {
     const PawnScores pawns = pawn_scores(MIDDLEGAME);
-    eval_score[WHITE] += pawns.score[WHITE] + pieces_middle<WHITE>(maps[WHITE]);
-    eval_score[BLACK] += pawns.score[BLACK] + pieces_middle<BLACK>(maps[BLACK]);
+    eval_score[WHITE] += pieces_middle<WHITE>(maps[WHITE], pawns);
+    eval_score[BLACK] += pieces_middle<BLACK>(maps[BLACK], pawns);
 }
 
-template <int color> static int pieces_end() {
-    const uint64_t men = all_men();
+int pawn_placement(int color) {
     int score = 0;
     for (uint64_t pieces = men_of(color, PAWN); pieces != 0; pieces &= pieces - 1)
         score += pst_pawn[table_square(lowest_square(pieces), color)];
+    return score;
+}
+
+template <int color> static int pieces_end(const PawnScores &scores) {
+    const uint64_t men = all_men();
+    int score = scores.score[color] + scores.placement[color];
     for (uint64_t pieces = men_of(color, KNIGHT); pieces != 0; pieces &= pieces - 1) {
         int s = lowest_square(pieces);
         score += pst_knight[table_square(s, color)] + knight_mobility_bonus[knight_moves(s, men)];
@@ -373,6 +391,6 @@ template <int color> static int pieces_end() {
 // accumulators.
 void eval_pieces_end() {
     const PawnScores pawns = pawn_scores(ENDGAME);
-    eval_score[WHITE] += pawns.score[WHITE] + pieces_end<WHITE>();
-    eval_score[BLACK] += pawns.score[BLACK] + pieces_end<BLACK>();
+    eval_score[WHITE] += pieces_end<WHITE>(pawns);
+    eval_score[BLACK] += pieces_end<BLACK>(pawns);
 }
