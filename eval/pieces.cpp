@@ -9,7 +9,7 @@
 // Piece-square tables from White's view, rank 8 first (a8 .. h8 on the first line); Black reads
 // them at the mirrored square.
 // clang-format off
-static const int pst_pawn[64] = {
+static constexpr int pst_pawn[64] = {
      0,  0,  0,  0,  0,  0,  0,  0, // 8
      5, 10, 15, 20, 20, 15, 10,  5, // 7
      4,  8, 12, 16, 16, 12,  8,  4, // 6
@@ -20,7 +20,7 @@ static const int pst_pawn[64] = {
      0,  0,  0,  0,  0,  0,  0,  0, // 1
 };
 
-static const int pst_knight[64] = {
+static constexpr int pst_knight[64] = {
    -15, -9, -6, -6, -6, -6, -9,-15, // 8
    -10, -2,  0,  1,  1,  0, -2,-10, // 7
     -6,  0,  5,  6,  6,  5,  0, -6, // 6
@@ -31,7 +31,7 @@ static const int pst_knight[64] = {
    -15, -9, -6, -6, -6, -6, -9,-15, // 1
 };
 
-static const int pst_bishop[64] = {
+static constexpr int pst_bishop[64] = {
      0,  2,  0,  0,  0,  0,  2,  0, // 8
      0,  4,  3,  2,  2,  3,  4,  0, // 7
      2,  4,  7,  5,  5,  7,  4,  2, // 6
@@ -42,7 +42,7 @@ static const int pst_bishop[64] = {
      2,  0, -2, -4, -4, -2,  0,  2, // 1
 };
 
-static const int pst_rook[64] = {
+static constexpr int pst_rook[64] = {
      4,  6,  8, 10, 10,  8,  6,  4, // 8
      8, 10, 12, 14, 14, 12, 10,  8, // 7
      4,  6,  8, 10, 10,  8,  6,  6, // 6
@@ -53,7 +53,7 @@ static const int pst_rook[64] = {
     -1,  1,  3,  5,  5,  3,  1, -1, // 1
 };
 
-static const int pst_queen[64] = {
+static constexpr int pst_queen[64] = {
     -2,  0,  2,  3,  3,  2,  0, -2, // 8
      2,  4,  6,  7,  7,  6,  4,  2, // 7
      2,  4,  6,  7,  7,  6,  4,  2, // 6
@@ -78,7 +78,7 @@ static const int pst_king_end[64] = {
 
 // Outpost bonus of a knight no enemy pawn can chase away; 0 marks the squares that are no
 // outposts at all.
-static const int knight_outpost[64] = {
+static constexpr int knight_outpost[64] = {
      0,  0,  0,  0,  0,  0,  0,  0, // 8
      0,  0,  0,  0,  0,  0,  0,  0, // 7
      0,  0,  0,  2,  2,  0,  0,  0, // 6
@@ -175,11 +175,6 @@ int queen_mobility(int s) { return queen_moves(s, all_men()); }
 // Square s as White sees it: s for a white piece, its mirror for a black one.
 static int table_square(int s, int color) { return color == WHITE ? s : mirror(s); }
 
-// King steps from s to the king of the other colour than color, the colour of the piece on s.
-static int enemy_king_distance(int s, int color) {
-    return square_distance[s][king_square[opponent(color)]];
-}
-
 // 1 on the piece's seventh rank (rank 7 for White, rank 2 for Black).
 static int on_seventh_rank(int t) { return row_of(t) == 1; }
 
@@ -217,14 +212,6 @@ static int minor_piece_at_home(int color) {
     return ((knights & (B1 | G1)) | (bishops & (C1 | F1))) != 0;
 }
 
-// 1 when the square is a home square of that colour's knights (b1, g1) or bishops (c1, f1).
-static int minor_home_square(int t, int kind) {
-    if (row_of(t) != 7)
-        return 0;
-    int file = file_of(t);
-    return kind == KNIGHT ? (file == 1 || file == 6) : (file == 2 || file == 5);
-}
-
 // For each colour and square, the squares from which an enemy pawn could still advance to
 // attack a knight of that colour there: those on the files beside it, behind it as the enemy
 // pawns move (rows above it for White's knight, below it for Black's).
@@ -254,50 +241,75 @@ int outpost_safe(int s, int color) {
     return (kind_mask[opponent(color)][PAWN] & outpost_chasers.squares[color][s]) == 0;
 }
 
-// The middlegame terms of one piece on s (table square t) that reaches the squares reach.
-static int knight_middle(int s, int color, int t, uint64_t reach, uint64_t men) {
-    int score = pst_knight[t] + knight_mobility_bonus[square_count(reach & ~men)];
-    if (minor_home_square(t, KNIGHT))
-        score -= MINOR_HOME_PENALTY;
-    int distance = enemy_king_distance(s, color);
-    if (knight_outpost[t] != 0) {
-        if (outpost_safe(s, color))
-            score += knight_outpost[t];
-        score += knight_tropism[distance];
-    } else {
-        // Off the outpost squares a knight takes the queen's closeness and seventh-rank terms.
-        score += queen_tropism[distance];
-        if (on_seventh_rank(t))
-            score += 10;
+// Per colour and square, a piece's middlegame values that depend on nothing but its square: the
+// piece-square value with the home-square penalty of a minor piece and the seventh-rank bonus of
+// a rook, a queen or a knight off the outpost squares; and the knight's outpost bonus.
+struct MiddleSquareValues {
+    int knight[2][64];
+    int bishop[2][64];
+    int rook[2][64];
+    int queen[2][64];
+    int outpost[2][64];
+};
+
+static constexpr MiddleSquareValues build_middle_square_values() {
+    MiddleSquareValues values{};
+    for (int color = BLACK; color <= WHITE; color++) {
+        for (int s = 0; s < 64; s++) {
+            const int t = color == WHITE ? s : s ^ 56; // table_square, at compile time
+            const int seventh = t >> 3 == 1 ? 10 : 0;
+            const int file = t & 7;
+            const int home_row = t >> 3 == 7;
+            const int knight_home = home_row && (file == 1 || file == 6);
+            const int bishop_home = home_row && (file == 2 || file == 5);
+            values.knight[color][s] = pst_knight[t] - (knight_home ? MINOR_HOME_PENALTY : 0) +
+                                      (knight_outpost[t] == 0 ? seventh : 0);
+            values.bishop[color][s] = pst_bishop[t] - (bishop_home ? MINOR_HOME_PENALTY : 0);
+            values.rook[color][s] = pst_rook[t] + seventh;
+            values.queen[color][s] = pst_queen[t] + seventh;
+            values.outpost[color][s] = knight_outpost[t];
+        }
     }
-    return score;
+    return values;
 }
 
-static int bishop_middle(int t, uint64_t reach, uint64_t men) {
-    int score = pst_bishop[t] + bishop_mobility_bonus[square_count(reach & ~men)];
-    if (minor_home_square(t, BISHOP))
-        score -= MINOR_HOME_PENALTY;
-    return score;
+static constexpr MiddleSquareValues middle_square_values = build_middle_square_values();
+
+// The middlegame terms of one piece on s that reaches the squares reach, whose enemy king is
+// distance king steps away.
+template <int color> static int knight_middle(int s, int distance, uint64_t reach, uint64_t men) {
+    int score =
+        middle_square_values.knight[color][s] + knight_mobility_bonus[square_count(reach & ~men)];
+    const int outpost = middle_square_values.outpost[color][s];
+    if (outpost != 0) {
+        if (outpost_safe(s, color))
+            score += outpost;
+        return score + knight_tropism[distance];
+    }
+    // Off the outpost squares a knight takes the queen's closeness (and seventh-rank) terms.
+    return score + queen_tropism[distance];
 }
 
-static int rook_middle(int s, int color, int t, uint64_t reach, uint64_t men) {
-    int score = pst_rook[t] + rook_mobility_middle[square_count(reach & ~men)];
-    if (on_seventh_rank(t))
-        score += 10;
+template <int color> static int bishop_middle(int s, uint64_t reach, uint64_t men) {
+    return middle_square_values.bishop[color][s] +
+           bishop_mobility_bonus[square_count(reach & ~men)];
+}
+
+template <int color> static int rook_middle(int s, int distance, uint64_t reach, uint64_t men) {
+    int score =
+        middle_square_values.rook[color][s] + rook_mobility_middle[square_count(reach & ~men)];
     score += rook_file_bonus(s, color);
-    if (rook_trapped(t, color))
+    if (rook_trapped(table_square(s, color), color))
         score -= TRAPPED_ROOK_PENALTY;
-    return score + rook_tropism[enemy_king_distance(s, color)];
+    return score + rook_tropism[distance];
 }
 
-static int queen_middle(int s, int color, int t, uint64_t reach, uint64_t men) {
-    int score = pst_queen[t] + queen_mobility_middle[square_count(reach & ~men)];
-    if (t != square_of(3, 1) && minor_piece_at_home(color))
+template <int color> static int queen_middle(int s, int distance, uint64_t reach, uint64_t men) {
+    int score =
+        middle_square_values.queen[color][s] + queen_mobility_middle[square_count(reach & ~men)];
+    if (table_square(s, color) != square_of(3, 1) && minor_piece_at_home(color))
         score -= QUEEN_EARLY_PENALTY;
-    score += queen_tropism[enemy_king_distance(s, color)];
-    if (on_seventh_rank(t))
-        score += 10;
-    return score;
+    return score + queen_tropism[distance];
 }
 
 // The squares of the colour's men of a kind, from the masks build_kind_masks keeps.
@@ -314,30 +326,31 @@ template <int color> static int pieces_middle(SideAttacks &map, const PawnScores
     uint64_t attacks = color == WHITE
                            ? ((pawns >> 9) & ~FILE_H_SQUARES) | ((pawns >> 7) & ~FILE_A_SQUARES)
                            : ((pawns << 7) & ~FILE_H_SQUARES) | ((pawns << 9) & ~FILE_A_SQUARES);
+    const int *const king_distance = square_distance[king_square[opponent(color)]];
     int score = scores.score[color] + scores.placement[color];
     for (uint64_t pieces = men_of(color, KNIGHT); pieces != 0; pieces &= pieces - 1) {
         int s = lowest_square(pieces);
         const uint64_t reach = rays.knight_mask[s];
         attacks |= reach;
-        score += knight_middle(s, color, table_square(s, color), reach, men);
+        score += knight_middle<color>(s, king_distance[s], reach, men);
     }
     for (uint64_t pieces = men_of(color, BISHOP); pieces != 0; pieces &= pieces - 1) {
         int s = lowest_square(pieces);
         const uint64_t reach = diagonal_reach(s, men);
         attacks |= reach;
-        score += bishop_middle(table_square(s, color), reach, men);
+        score += bishop_middle<color>(s, reach, men);
     }
     for (uint64_t pieces = men_of(color, ROOK); pieces != 0; pieces &= pieces - 1) {
         int s = lowest_square(pieces);
         const uint64_t reach = line_reach(s, men);
         attacks |= reach;
-        score += rook_middle(s, color, table_square(s, color), reach, men);
+        score += rook_middle<color>(s, king_distance[s], reach, men);
     }
     for (uint64_t pieces = men_of(color, QUEEN); pieces != 0; pieces &= pieces - 1) {
         int s = lowest_square(pieces);
         const uint64_t reach = diagonal_reach(s, men) | line_reach(s, men);
         attacks |= reach;
-        score += queen_middle(s, color, table_square(s, color), reach, men);
+        score += queen_middle<color>(s, king_distance[s], reach, men);
     }
     score += king_shelter_from(king_square[color], scores.shelter[color]);
     map = SideAttacks{attacks, pawns};
