@@ -122,15 +122,16 @@ static int finish_evaluation() {
     return score;
 }
 
-static int evaluate_middlegame(int alpha, int beta) {
-    // M1. material
-    start_scores();
-    // M2. lazy exit: material alone is far enough outside the window
-    int material = score_for_side_to_move();
+// white and black: the colours' material, as start_scores sets the accumulators.
+static int evaluate_middlegame(int alpha, int beta, int white, int black) {
+    // M1, M2. lazy exit: material alone is far enough outside the window
+    int material = side_to_move == WHITE ? white - black : black - white;
     if (material - LAZY_MARGIN >= beta)
         return beta;
     if (alpha >= material + LAZY_MARGIN)
         return alpha;
+    eval_score[WHITE] = white;
+    eval_score[BLACK] = black;
     // M3. cache
     int cached = eval_cache_probe();
     if (cached != NO_EVAL)
@@ -193,8 +194,10 @@ static int evaluate_endgame() {
 // The static score of the current position from the side to move's view. alpha and beta serve
 // only the middlegame's lazy exit.
 int evaluate(int alpha, int beta) {
-    total_material = material_on_board();
+    const int white = piece_material[WHITE] + pawn_material[WHITE];
+    const int black = piece_material[BLACK] + pawn_material[BLACK];
+    total_material = white + black;
     if (total_material > PHASE_LIMIT)
-        return evaluate_middlegame(alpha, beta);
+        return evaluate_middlegame(alpha, beta, white, black);
     return evaluate_endgame();
 }
