@@ -54,8 +54,19 @@ void clear_eval_cache();
 void free_eval_cache();
 // The stored score on a hit, NO_EVAL on a miss.
 int eval_cache_probe();
+// The slot index of a key in a cache of entries slots (more than 0): the key's remainder by
+// entries, which for a power of two is the key's low bits.
+uint32_t eval_cache_index_by_division(uint64_t key, uint32_t entries);
+inline uint32_t eval_cache_index(uint64_t key, uint32_t entries) {
+    if ((entries & (entries - 1)) == 0)
+        return static_cast<uint32_t>(key) & (entries - 1);
+    return eval_cache_index_by_division(key, entries);
+}
 // Starts loading the current position's slot into the processor's cache; changes nothing.
-void eval_cache_prefetch();
+inline void eval_cache_prefetch() {
+    if (eval_cache != nullptr && eval_cache_entries != 0)
+        __builtin_prefetch(&eval_cache[eval_cache_index(position_key, eval_cache_entries)]);
+}
 void eval_cache_store(int score);
 
 // ---- Pieces (eval/pieces.cpp) ----

@@ -21,11 +21,7 @@ PER_THREAD uint32_t eval_cache_entries = 0;
 // The slot arithmetic for eval_cache_entries.
 static PER_THREAD SlotIndex slot_index;
 
-// The slot index of a key: the key's remainder by the slot count, which for a count that is a
-// power of two (as the default is) is the key's low bits.
-static uint32_t slot_of(uint64_t key, uint32_t entries) {
-    if ((entries & (entries - 1)) == 0)
-        return static_cast<uint32_t>(key) & (entries - 1);
+uint32_t eval_cache_index_by_division(uint64_t key, uint32_t entries) {
     return slot_index.of(key, entries);
 }
 
@@ -33,12 +29,7 @@ static uint32_t slot_of(uint64_t key, uint32_t entries) {
 static EvalCacheEntry *cache_slot() {
     if (eval_cache == nullptr || eval_cache_entries == 0)
         return nullptr;
-    return &eval_cache[slot_of(position_key, eval_cache_entries)];
-}
-
-void eval_cache_prefetch() {
-    if (eval_cache != nullptr && eval_cache_entries != 0)
-        __builtin_prefetch(&eval_cache[slot_of(position_key, eval_cache_entries)]);
+    return &eval_cache[eval_cache_index(position_key, eval_cache_entries)];
 }
 
 // The score stored for the current position_key, or NO_EVAL when the slot holds another key.
