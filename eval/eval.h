@@ -118,3 +118,6 @@ void bishop_pair(int side, int phase);
 void trapped_bishops();
 void trapped_knights();
 void material_balance(int phase);
+// All of these for the phase: both colours' bishop_pair, trapped_bishops, trapped_knights and
+// material_balance.
+void whole_board_terms(int phase);

@@ -141,11 +141,7 @@ static int evaluate_middlegame(int alpha, int beta, int white, int black) {
     SideAttacks maps[2];
     eval_pieces_middle(maps);
     blocked_centre_pawns();
-    bishop_pair(WHITE, MIDDLEGAME);
-    bishop_pair(BLACK, MIDDLEGAME);
-    trapped_bishops();
-    trapped_knights();
-    material_balance(MIDDLEGAME);
+    whole_board_terms(MIDDLEGAME);
     king_attack(maps);
     return finish_evaluation();
 }
@@ -183,11 +179,7 @@ static int evaluate_endgame() {
     if (opposite_bishops())
         return opposite_bishops_scale(score_for_side_to_move());
     // E8 to E10. the whole-board terms
-    bishop_pair(WHITE, ENDGAME);
-    bishop_pair(BLACK, ENDGAME);
-    trapped_bishops();
-    trapped_knights();
-    material_balance(ENDGAME);
+    whole_board_terms(ENDGAME);
     return finish_evaluation();
 }
 
