@@ -93,14 +93,16 @@ int pawn_structure_term(int s, int phase);
 int pawn_structure(int color, int phase);
 // Both colours' pawn_structure for the phase, pawn_placement and, in the middlegame,
 // king_shelter_base of their king (0 in the endgame), by colour.
+// Each is far inside 16 bits.
 struct PawnScores {
-    int score[2];
-    int placement[2];
-    int shelter[2];
+    int16_t score[2];
+    int16_t placement[2];
+    int16_t shelter[2];
 };
 // The PawnScores of the position, remembered by everything they depend on (the pawn masks of
 // kind_mask, the king squares, the phase and whether total_material is below PHASE_LIMIT).
-PawnScores pawn_scores(int phase);
+// The answer stays as it is until the next call.
+const PawnScores &pawn_scores(int phase);
 void blocked_centre_pawns();
 
 // ---- King (eval/king.cpp) ----

@@ -244,14 +244,11 @@ namespace {
 
 // One remembered PawnScores. The entry holds everything the scores depend on, so it answers only
 // for exactly that: both colours' pawns, and in inputs the king squares, the phase, whether the
-// passed pawns' king distances count and a bit telling a written entry from an empty one. Each
-// score is far inside 16 bits.
+// passed pawns' king distances count and a bit telling a written entry from an empty one.
 struct PawnMemoEntry {
     uint64_t pawns[2];
     uint32_t inputs;
-    int16_t score[2];
-    int16_t placement[2];
-    int16_t shelter[2];
+    PawnScores scores;
 };
 
 constexpr int PAWN_MEMO_BITS = 12;
@@ -282,47 +279,36 @@ static PawnScores pawn_scores_afresh(int phase) {
     if (phase == MIDDLEGAME)
         build_pawn_rows();
     for (int color = BLACK; color <= WHITE; color++) {
-        scores.score[color] = pawn_structure(color, phase);
-        scores.placement[color] = pawn_placement(color);
+        scores.score[color] = static_cast<int16_t>(pawn_structure(color, phase));
+        scores.placement[color] = static_cast<int16_t>(pawn_placement(color));
         if (phase == MIDDLEGAME)
-            scores.shelter[color] = king_shelter_base(color, king_square[color]);
+            scores.shelter[color] =
+                static_cast<int16_t>(king_shelter_base(color, king_square[color]));
     }
     return scores;
 }
 
-static PawnScores memo_answer(const PawnMemoEntry &entry) {
-    return PawnScores{{entry.score[BLACK], entry.score[WHITE]},
-                      {entry.placement[BLACK], entry.placement[WHITE]},
-                      {entry.shelter[BLACK], entry.shelter[WHITE]}};
-}
-
-PawnScores pawn_scores(int phase) {
+const PawnScores &pawn_scores(int phase) {
     const uint64_t white = kind_mask[WHITE][PAWN];
     const uint64_t black = kind_mask[BLACK][PAWN];
     const uint32_t inputs = pawn_memo_inputs(phase);
     PawnMemoEntry &entry = pawn_memo_slot(white, black, inputs);
     if (entry.inputs == inputs && entry.pawns[WHITE] == white && entry.pawns[BLACK] == black) {
-        const PawnScores answer = memo_answer(entry);
 #if QUILLET_BOARD_CHECKS
         const PawnScores fresh = pawn_scores_afresh(phase);
         for (int color = BLACK; color <= WHITE; color++)
-            if (answer.score[color] != fresh.score[color] ||
-                answer.placement[color] != fresh.placement[color] ||
-                answer.shelter[color] != fresh.shelter[color])
+            if (entry.scores.score[color] != fresh.score[color] ||
+                entry.scores.placement[color] != fresh.placement[color] ||
+                entry.scores.shelter[color] != fresh.shelter[color])
                 board_check_failed(__FILE__, __LINE__);
 #endif
-        return answer;
+        return entry.scores;
     }
-    const PawnScores fresh = pawn_scores_afresh(phase);
     entry.pawns[WHITE] = white;
     entry.pawns[BLACK] = black;
     entry.inputs = inputs;
-    for (int color = BLACK; color <= WHITE; color++) {
-        entry.score[color] = static_cast<int16_t>(fresh.score[color]);
-        entry.placement[color] = static_cast<int16_t>(fresh.placement[color]);
-        entry.shelter[color] = static_cast<int16_t>(fresh.shelter[color]);
-    }
-    return fresh;
+    entry.scores = pawn_scores_afresh(phase);
+    return entry.scores;
 }
 
 // The d- and e-pawns on their home squares with the square in front of them occupied.

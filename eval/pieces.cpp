@@ -360,7 +360,7 @@ template <int color> static int pieces_middle(SideAttacks &map, const PawnScores
 // Middlegame placement and activity of every piece and the pawn structure, added to the
 // colours' accumulators.
 void eval_pieces_middle(SideAttacks (&maps)[2]) {
-    const PawnScores pawns = pawn_scores(MIDDLEGAME);
+    const PawnScores &pawns = pawn_scores(MIDDLEGAME);
     eval_score[WHITE] += pieces_middle<WHITE>(maps[WHITE], pawns);
     eval_score[BLACK] += pieces_middle<BLACK>(maps[BLACK], pawns);
 }
@@ -403,7 +403,7 @@ template <int color> static int pieces_end(const PawnScores &scores) {
 // Endgame placement and activity of every piece and the pawn structure, added to the colours'
 // accumulators.
 void eval_pieces_end() {
-    const PawnScores pawns = pawn_scores(ENDGAME);
+    const PawnScores &pawns = pawn_scores(ENDGAME);
     eval_score[WHITE] += pieces_end<WHITE>(pawns);
     eval_score[BLACK] += pieces_end<BLACK>(pawns);
 }
