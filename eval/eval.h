@@ -92,8 +92,7 @@ int pawn_structure_term(int s, int phase);
 // kind_mask for all of them at once.
 int pawn_structure(int color, int phase);
 // Both colours' pawn_structure for the phase, pawn_placement and, in the middlegame,
-// king_shelter_base of their king (0 in the endgame), by colour.
-// Each is far inside 16 bits.
+// king_shelter_base of their king (0 in the endgame), by colour; each far inside 16 bits.
 struct PawnScores {
     int16_t score[2];
     int16_t placement[2];
