@@ -40,6 +40,8 @@ template <int N> inline int table_entry(const int (&table)[N], int index) {
 // ---- Driver (eval/evaluate.cpp) ----
 int evaluate(int alpha, int beta);
 int recognize_draw();
+// kind_mask from the board; build_pawn_rows builds it and rear_pawn_row from it.
+void build_kind_masks();
 void build_pawn_rows();
 
 // ---- Cache (eval/eval_cache.cpp) ----
@@ -52,37 +54,63 @@ void clear_eval_cache();
 void free_eval_cache();
 // The stored score on a hit, NO_EVAL on a miss.
 int eval_cache_probe();
+// The slot index of a key in a cache of entries slots (more than 0): the key's remainder by
+// entries, which for a power of two is the key's low bits.
+uint32_t eval_cache_index_by_division(uint64_t key, uint32_t entries);
+inline uint32_t eval_cache_index(uint64_t key, uint32_t entries) {
+    if ((entries & (entries - 1)) == 0)
+        return static_cast<uint32_t>(key) & (entries - 1);
+    return eval_cache_index_by_division(key, entries);
+}
 // Starts loading the current position's slot into the processor's cache; changes nothing.
-void eval_cache_prefetch();
+inline void eval_cache_prefetch() {
+    if (eval_cache != nullptr && eval_cache_entries != 0)
+        __builtin_prefetch(&eval_cache[eval_cache_index(position_key, eval_cache_entries)]);
+}
 void eval_cache_store(int score);
 
 // ---- Pieces (eval/pieces.cpp) ----
-// The piece loops read rear_pawn_row and kind_mask: build_pawn_rows comes first. Each adds the
-// pawn structure of pawn_scores too. The middlegame loop also gives each colour's attack map (as
-// side_attacks gives it), which its mobility counts walk.
+// The piece loops read kind_mask: build_kind_masks comes first. Each adds the pawns' placement
+// and structure of pawn_scores too; the middlegame loop scales pawn_scores' king shelter bases.
+// The middlegame loop also gives each colour's attack map (as side_attacks gives it), which its
+// mobility counts walk.
 void eval_pieces_middle(SideAttacks (&maps)[2]);
 void eval_pieces_end();
 int knight_mobility(int s);
 int bishop_mobility(int s);
 int rook_mobility(int s);
 int queen_mobility(int s);
+// The piece-square values of the colour's pawns, summed.
+int pawn_placement(int color);
+// 1 when no enemy pawn on a file beside s can still advance to attack a knight of this colour
+// there.
+int outpost_safe(int s, int color);
 
 // ---- Pawns (eval/pawns.cpp) ----
 int pawn_structure_term(int s, int phase);
 // The sum of pawn_structure_term over the pawns of one colour, worked out from the pawn masks of
 // kind_mask for all of them at once.
 int pawn_structure(int color, int phase);
-// Both colours' pawn_structure for the phase, by colour.
+// Both colours' pawn_structure for the phase, pawn_placement and, in the middlegame,
+// king_shelter_base of their king (0 in the endgame), by colour; each far inside 16 bits.
 struct PawnScores {
-    int score[2];
+    int16_t score[2];
+    int16_t placement[2];
+    int16_t shelter[2];
 };
-// pawn_structure of both colours, remembered by everything it depends on (the pawn masks of
+// The PawnScores of the position, remembered by everything they depend on (the pawn masks of
 // kind_mask, the king squares, the phase and whether total_material is below PHASE_LIMIT).
-PawnScores pawn_scores(int phase);
+// The answer stays as it is until the next call.
+const PawnScores &pawn_scores(int phase);
 void blocked_centre_pawns();
 
 // ---- King (eval/king.cpp) ----
+// The middlegame king term for the king on s: the wing bonus, plus placement and pawn shelter
+// scaled down with the enemy's pieces. king_shelter_base is the unscaled placement and shelter
+// (read from rear_pawn_row), king_shelter_from the term for a given base.
 int king_shelter(int s);
+int king_shelter_base(int color, int s);
+int king_shelter_from(int s, int base);
 // maps: the colours' attack maps of side_attacks.
 void king_attack(const SideAttacks (&maps)[2]);
 
@@ -91,3 +119,6 @@ void bishop_pair(int side, int phase);
 void trapped_bishops();
 void trapped_knights();
 void material_balance(int phase);
+// All of these for the phase: both colours' bishop_pair, trapped_bishops, trapped_knights and
+// material_balance.
+void whole_board_terms(int phase);

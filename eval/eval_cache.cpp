@@ -21,16 +21,15 @@ PER_THREAD uint32_t eval_cache_entries = 0;
 // The slot arithmetic for eval_cache_entries.
 static PER_THREAD SlotIndex slot_index;
 
+uint32_t eval_cache_index_by_division(uint64_t key, uint32_t entries) {
+    return slot_index.of(key, entries);
+}
+
 // The slot of the current position_key, or nullptr when there is no cache.
 static EvalCacheEntry *cache_slot() {
     if (eval_cache == nullptr || eval_cache_entries == 0)
         return nullptr;
-    return &eval_cache[slot_index.of(position_key, eval_cache_entries)];
-}
-
-void eval_cache_prefetch() {
-    if (eval_cache != nullptr && eval_cache_entries != 0)
-        __builtin_prefetch(&eval_cache[slot_index.of(position_key, eval_cache_entries)]);
+    return &eval_cache[eval_cache_index(position_key, eval_cache_entries)];
 }
 
 // The score stored for the current position_key, or NO_EVAL when the slot holds another key.

@@ -14,17 +14,17 @@ PER_THREAD int total_material;
 PER_THREAD int eval_score[2];
 // Per colour, by file + 1: the row of that colour's rearmost pawn (White: largest row, 0 = none;
 // Black: smallest row, 7 = none). Entries 0 and 9 stand for the files beyond the a- and h-files
-// and always read "none". Rebuilt by build_pawn_rows before the terms of a full evaluation.
+// and always read "none". Rebuilt by build_pawn_rows when the pawn memo works out a new entry.
 PER_THREAD int rear_pawn_row[2][10];
 // Per colour and kind: the squares of that colour's men of that kind, bit = square as in
-// occupied. Rebuilt by build_pawn_rows together with rear_pawn_row.
+// occupied. Rebuilt by build_kind_masks before the terms of a full evaluation.
 PER_THREAD uint64_t kind_mask[2][6];
 
 // The squares of the a-file; shifted left by f, those of file f.
 constexpr uint64_t FILE_A_SQUARES = 0x0101010101010101;
 
 // The kind masks of both colours.
-static void sort_men_by_kind() {
+void build_kind_masks() {
     uint64_t by_kind[KING + 1];
     squares_by_kind(by_kind);
     for (int kind = PAWN; kind <= KING; kind++) {
@@ -34,7 +34,7 @@ static void sort_men_by_kind() {
 }
 
 void build_pawn_rows() {
-    sort_men_by_kind();
+    build_kind_masks();
     const uint64_t white = kind_mask[WHITE][PAWN];
     const uint64_t black = kind_mask[BLACK][PAWN];
     rear_pawn_row[WHITE][0] = rear_pawn_row[WHITE][9] = no_pawn_row(WHITE);
@@ -122,29 +122,26 @@ static int finish_evaluation() {
     return score;
 }
 
-static int evaluate_middlegame(int alpha, int beta) {
-    // M1. material
-    start_scores();
-    // M2. lazy exit: material alone is far enough outside the window
-    int material = score_for_side_to_move();
+// white and black: the colours' material, as start_scores sets the accumulators.
+static int evaluate_middlegame(int alpha, int beta, int white, int black) {
+    // M1, M2. lazy exit: material alone is far enough outside the window
+    int material = side_to_move == WHITE ? white - black : black - white;
     if (material - LAZY_MARGIN >= beta)
         return beta;
     if (alpha >= material + LAZY_MARGIN)
         return alpha;
+    eval_score[WHITE] = white;
+    eval_score[BLACK] = black;
     // M3. cache
     int cached = eval_cache_probe();
     if (cached != NO_EVAL)
         return cached;
     // M4 to M10. the terms
-    build_pawn_rows();
+    build_kind_masks();
     SideAttacks maps[2];
     eval_pieces_middle(maps);
     blocked_centre_pawns();
-    bishop_pair(WHITE, MIDDLEGAME);
-    bishop_pair(BLACK, MIDDLEGAME);
-    trapped_bishops();
-    trapped_knights();
-    material_balance(MIDDLEGAME);
+    whole_board_terms(MIDDLEGAME);
     king_attack(maps);
     return finish_evaluation();
 }
@@ -176,25 +173,23 @@ static int evaluate_endgame() {
         return cached;
     // E4 to E6. material, pawn rows, pieces
     start_scores();
-    build_pawn_rows();
+    build_kind_masks();
     eval_pieces_end();
     // E7. opposite-coloured bishops: returned at once, not cached
     if (opposite_bishops())
         return opposite_bishops_scale(score_for_side_to_move());
     // E8 to E10. the whole-board terms
-    bishop_pair(WHITE, ENDGAME);
-    bishop_pair(BLACK, ENDGAME);
-    trapped_bishops();
-    trapped_knights();
-    material_balance(ENDGAME);
+    whole_board_terms(ENDGAME);
     return finish_evaluation();
 }
 
 // The static score of the current position from the side to move's view. alpha and beta serve
 // only the middlegame's lazy exit.
 int evaluate(int alpha, int beta) {
-    total_material = material_on_board();
+    const int white = piece_material[WHITE] + pawn_material[WHITE];
+    const int black = piece_material[BLACK] + pawn_material[BLACK];
+    total_material = white + black;
     if (total_material > PHASE_LIMIT)
-        return evaluate_middlegame(alpha, beta);
+        return evaluate_middlegame(alpha, beta, white, black);
     return evaluate_endgame();
 }

@@ -72,10 +72,9 @@ static int wing_bonus(int s, int color) {
     return WING_BONUS;
 }
 
-// The middlegame king term for the king on s: the wing bonus, plus placement and pawn shelter
-// scaled down with the enemy's pieces.
-int king_shelter(int s) {
-    int color = board_color[s];
+// The king's placement and pawn shelter before the scaling, for the king of this colour on s:
+// it depends on the pawns and the king square only.
+int king_shelter_base(int color, int s) {
     int file = file_of(s);
     int v = pst_king_middle[color == WHITE ? s : mirror(s)];
     if (file <= 2) {
@@ -88,10 +87,17 @@ int king_shelter(int s) {
                 rear_pawn_row[BLACK][f + 1] == no_pawn_row(BLACK))
                 v -= 10;
     }
-    // 32-bit product, truncating division; |v| < 200, so the product stays far inside 32 bits.
-    int scaled = v * piece_material[opponent(color)] / FULL_ARMY;
+    return v;
+}
+
+int king_shelter_from(int s, int base) {
+    int color = board_color[s];
+    // 32-bit product, truncating division; |base| < 200, so the product stays far inside 32 bits.
+    int scaled = base * piece_material[opponent(color)] / FULL_ARMY;
     return wing_bonus(s, color) + scaled;
 }
+
+int king_shelter(int s) { return king_shelter_from(s, king_shelter_base(board_color[s], s)); }
 
 // A mask of neighbours of k, turned round so that the 3 x 3 block centred on k comes to lie on
 // the bits 0-2, 8-10 and 16-18: k - 9 goes to bit 0, and every neighbour, also on the board's

@@ -146,7 +146,7 @@ static void material_balance_end(int d, int m) {
         award(BLACK, 25);
 }
 
-void material_balance(int phase) {
+static void balance_terms(int phase) {
     int d = piece_material[WHITE] - piece_material[BLACK];
     int m = piece_count[WHITE][KNIGHT] + piece_count[WHITE][BISHOP] - piece_count[BLACK][KNIGHT] -
             piece_count[BLACK][BISHOP];
@@ -161,4 +161,14 @@ void material_balance(int phase) {
         award(WHITE, queen_bonus);
     else if (black_queens > 0 && white_queens == 0)
         award(BLACK, queen_bonus);
+}
+
+void material_balance(int phase) { balance_terms(phase); }
+
+void whole_board_terms(int phase) {
+    bishop_pair(WHITE, phase);
+    bishop_pair(BLACK, phase);
+    trapped_bishops();
+    trapped_knights();
+    balance_terms(phase);
 }

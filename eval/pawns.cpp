@@ -242,15 +242,13 @@ int pawn_structure(int color, int phase) {
 
 namespace {
 
-// One remembered pair of pawn_structure scores. The entry holds everything the scores depend
-// on, so it answers only for exactly that: both colours' pawns, and in inputs the king squares,
-// the phase, whether the passed pawns' king distances count and a bit telling a written entry
-// from an empty one.
+// One remembered PawnScores. The entry holds everything the scores depend on, so it answers only
+// for exactly that: both colours' pawns, and in inputs the king squares, the phase, whether the
+// passed pawns' king distances count and a bit telling a written entry from an empty one.
 struct PawnMemoEntry {
     uint64_t pawns[2];
     uint32_t inputs;
-    int32_t score[2];
-    uint32_t unused;
+    PawnScores scores;
 };
 
 constexpr int PAWN_MEMO_BITS = 12;
@@ -258,7 +256,9 @@ constexpr uint32_t PAWN_MEMO_WRITTEN = 1u << 14;
 
 } // namespace
 
-// The memo of pawn_scores, by a hash of its inputs; a slot keeps the last pair written to it.
+static_assert(sizeof(PawnMemoEntry) == 32, "the pawn memo keeps 32-byte entries");
+
+// The memo of pawn_scores, by a hash of its inputs; a slot keeps the last answer written to it.
 // Its entries start empty and are never stale, as each holds all its inputs.
 static PER_THREAD PawnMemoEntry pawn_memo[1 << PAWN_MEMO_BITS];
 
@@ -273,25 +273,42 @@ static PawnMemoEntry &pawn_memo_slot(uint64_t white, uint64_t black, uint32_t in
     return pawn_memo[mixed >> (64 - PAWN_MEMO_BITS)];
 }
 
-PawnScores pawn_scores(int phase) {
+// The PawnScores worked out afresh; the shelter bases read rear_pawn_row, built here.
+static PawnScores pawn_scores_afresh(int phase) {
+    PawnScores scores{};
+    if (phase == MIDDLEGAME)
+        build_pawn_rows();
+    for (int color = BLACK; color <= WHITE; color++) {
+        scores.score[color] = static_cast<int16_t>(pawn_structure(color, phase));
+        scores.placement[color] = static_cast<int16_t>(pawn_placement(color));
+        if (phase == MIDDLEGAME)
+            scores.shelter[color] =
+                static_cast<int16_t>(king_shelter_base(color, king_square[color]));
+    }
+    return scores;
+}
+
+const PawnScores &pawn_scores(int phase) {
     const uint64_t white = kind_mask[WHITE][PAWN];
     const uint64_t black = kind_mask[BLACK][PAWN];
     const uint32_t inputs = pawn_memo_inputs(phase);
     PawnMemoEntry &entry = pawn_memo_slot(white, black, inputs);
     if (entry.inputs == inputs && entry.pawns[WHITE] == white && entry.pawns[BLACK] == black) {
 #if QUILLET_BOARD_CHECKS
-        if (entry.score[WHITE] != pawn_structure(WHITE, phase) ||
-            entry.score[BLACK] != pawn_structure(BLACK, phase))
-            board_check_failed(__FILE__, __LINE__);
+        const PawnScores fresh = pawn_scores_afresh(phase);
+        for (int color = BLACK; color <= WHITE; color++)
+            if (entry.scores.score[color] != fresh.score[color] ||
+                entry.scores.placement[color] != fresh.placement[color] ||
+                entry.scores.shelter[color] != fresh.shelter[color])
+                board_check_failed(__FILE__, __LINE__);
 #endif
-        return PawnScores{{entry.score[BLACK], entry.score[WHITE]}};
+        return entry.scores;
     }
     entry.pawns[WHITE] = white;
     entry.pawns[BLACK] = black;
     entry.inputs = inputs;
-    entry.score[WHITE] = pawn_structure(WHITE, phase);
-    entry.score[BLACK] = pawn_structure(BLACK, phase);
-    return PawnScores{{entry.score[BLACK], entry.score[WHITE]}};
+    entry.scores = pawn_scores_afresh(phase);
+    return entry.scores;
 }
 
 // The d- and e-pawns on their home squares with the square in front of them occupied.

@@ -9,7 +9,7 @@
 // Piece-square tables from White's view, rank 8 first (a8 .. h8 on the first line); Black reads
 // them at the mirrored square.
 // clang-format off
-static const int pst_pawn[64] = {
+static constexpr int pst_pawn[64] = {
      0,  0,  0,  0,  0,  0,  0,  0, // 8
      5, 10, 15, 20, 20, 15, 10,  5, // 7
      4,  8, 12, 16, 16, 12,  8,  4, // 6
@@ -20,7 +20,7 @@ static const int pst_pawn[64] = {
      0,  0,  0,  0,  0,  0,  0,  0, // 1
 };
 
-static const int pst_knight[64] = {
+static constexpr int pst_knight[64] = {
    -15, -9, -6, -6, -6, -6, -9,-15, // 8
    -10, -2,  0,  1,  1,  0, -2,-10, // 7
     -6,  0,  5,  6,  6,  5,  0, -6, // 6
@@ -31,7 +31,7 @@ static const int pst_knight[64] = {
    -15, -9, -6, -6, -6, -6, -9,-15, // 1
 };
 
-static const int pst_bishop[64] = {
+static constexpr int pst_bishop[64] = {
      0,  2,  0,  0,  0,  0,  2,  0, // 8
      0,  4,  3,  2,  2,  3,  4,  0, // 7
      2,  4,  7,  5,  5,  7,  4,  2, // 6
@@ -42,7 +42,7 @@ static const int pst_bishop[64] = {
      2,  0, -2, -4, -4, -2,  0,  2, // 1
 };
 
-static const int pst_rook[64] = {
+static constexpr int pst_rook[64] = {
      4,  6,  8, 10, 10,  8,  6,  4, // 8
      8, 10, 12, 14, 14, 12, 10,  8, // 7
      4,  6,  8, 10, 10,  8,  6,  6, // 6
@@ -53,7 +53,7 @@ static const int pst_rook[64] = {
     -1,  1,  3,  5,  5,  3,  1, -1, // 1
 };
 
-static const int pst_queen[64] = {
+static constexpr int pst_queen[64] = {
     -2,  0,  2,  3,  3,  2,  0, -2, // 8
      2,  4,  6,  7,  7,  6,  4,  2, // 7
      2,  4,  6,  7,  7,  6,  4,  2, // 6
@@ -78,7 +78,7 @@ static const int pst_king_end[64] = {
 
 // Outpost bonus of a knight no enemy pawn can chase away; 0 marks the squares that are no
 // outposts at all.
-static const int knight_outpost[64] = {
+static constexpr int knight_outpost[64] = {
      0,  0,  0,  0,  0,  0,  0,  0, // 8
      0,  0,  0,  0,  0,  0,  0,  0, // 7
      0,  0,  0,  2,  2,  0,  0,  0, // 6
@@ -175,23 +175,15 @@ int queen_mobility(int s) { return queen_moves(s, all_men()); }
 // Square s as White sees it: s for a white piece, its mirror for a black one.
 static int table_square(int s, int color) { return color == WHITE ? s : mirror(s); }
 
-// King steps from s to the king of the other colour than color, the colour of the piece on s.
-static int enemy_king_distance(int s, int color) {
-    return square_distance[s][king_square[opponent(color)]];
-}
-
 // 1 on the piece's seventh rank (rank 7 for White, rank 2 for Black).
 static int on_seventh_rank(int t) { return row_of(t) == 1; }
 
 // 15 on an open file, 10 on a half-open one, 0 when the rook's own pawns share the file.
 static int rook_file_bonus(int s, int color) {
-    int index = file_of(s) + 1;
-    int other = opponent(color);
-    int no_own = rear_pawn_row[color][index] == no_pawn_row(color);
-    int no_other = rear_pawn_row[other][index] == no_pawn_row(other);
-    if (!no_own)
+    const uint64_t file = FILE_A_SQUARES << file_of(s);
+    if ((kind_mask[color][PAWN] & file) != 0)
         return 0;
-    return no_other ? 15 : 10;
+    return (kind_mask[opponent(color)][PAWN] & file) == 0 ? 15 : 10;
 }
 
 // The rook on s (table square t) blocked in on the wing by its own king.
@@ -220,113 +212,147 @@ static int minor_piece_at_home(int color) {
     return ((knights & (B1 | G1)) | (bishops & (C1 | F1))) != 0;
 }
 
-// 1 when the square is a home square of that colour's knights (b1, g1) or bishops (c1, f1).
-static int minor_home_square(int t, int kind) {
-    if (row_of(t) != 7)
-        return 0;
-    int file = file_of(t);
-    return kind == KNIGHT ? (file == 1 || file == 6) : (file == 2 || file == 5);
-}
+// For each colour and square, the squares from which an enemy pawn could still advance to
+// attack a knight of that colour there: those on the files beside it, behind it as the enemy
+// pawns move (rows above it for White's knight, below it for Black's).
+struct OutpostChasers {
+    uint64_t squares[2][64];
+};
 
-// 1 when no enemy pawn on a file beside the knight can still advance to attack its square.
-static int outpost_safe(int s, int color) {
-    int row = row_of(s);
-    int left = file_of(s);
-    int right = file_of(s) + 2;
-    if (color == WHITE)
-        return rear_pawn_row[BLACK][left] >= row && rear_pawn_row[BLACK][right] >= row;
-    return rear_pawn_row[WHITE][left] <= row && rear_pawn_row[WHITE][right] <= row;
-}
-
-// The middlegame terms of one piece on s (table square t) that reaches the squares reach.
-static int knight_middle(int s, int color, int t, uint64_t reach, uint64_t men) {
-    int score = pst_knight[t] + knight_mobility_bonus[square_count(reach & ~men)];
-    if (minor_home_square(t, KNIGHT))
-        score -= MINOR_HOME_PENALTY;
-    int distance = enemy_king_distance(s, color);
-    if (knight_outpost[t] != 0) {
-        if (outpost_safe(s, color))
-            score += knight_outpost[t];
-        score += knight_tropism[distance];
-    } else {
-        // Off the outpost squares a knight takes the queen's closeness and seventh-rank terms.
-        score += queen_tropism[distance];
-        if (on_seventh_rank(t))
-            score += 10;
+static constexpr OutpostChasers build_outpost_chasers() {
+    OutpostChasers chasers{};
+    for (int s = 0; s < 64; s++) {
+        for (int q = 0; q < 64; q++) {
+            const int files = (q & 7) - (s & 7); // file_of and row_of, at compile time
+            if (files != 1 && files != -1)
+                continue;
+            if (q >> 3 < s >> 3)
+                chasers.squares[WHITE][s] |= uint64_t{1} << q;
+            if (q >> 3 > s >> 3)
+                chasers.squares[BLACK][s] |= uint64_t{1} << q;
+        }
     }
-    return score;
+    return chasers;
 }
 
-static int bishop_middle(int t, uint64_t reach, uint64_t men) {
-    int score = pst_bishop[t] + bishop_mobility_bonus[square_count(reach & ~men)];
-    if (minor_home_square(t, BISHOP))
-        score -= MINOR_HOME_PENALTY;
-    return score;
+static constexpr OutpostChasers outpost_chasers = build_outpost_chasers();
+
+int outpost_safe(int s, int color) {
+    return (kind_mask[opponent(color)][PAWN] & outpost_chasers.squares[color][s]) == 0;
 }
 
-static int rook_middle(int s, int color, int t, uint64_t reach, uint64_t men) {
-    int score = pst_rook[t] + rook_mobility_middle[square_count(reach & ~men)];
-    if (on_seventh_rank(t))
-        score += 10;
+// Per colour and square, a piece's middlegame values that depend on nothing but its square: the
+// piece-square value with the home-square penalty of a minor piece and the seventh-rank bonus of
+// a rook, a queen or a knight off the outpost squares; and the knight's outpost bonus.
+struct MiddleSquareValues {
+    int knight[2][64];
+    int bishop[2][64];
+    int rook[2][64];
+    int queen[2][64];
+    int outpost[2][64];
+};
+
+static constexpr MiddleSquareValues build_middle_square_values() {
+    MiddleSquareValues values{};
+    for (int color = BLACK; color <= WHITE; color++) {
+        for (int s = 0; s < 64; s++) {
+            const int t = color == WHITE ? s : s ^ 56; // table_square, at compile time
+            const int seventh = t >> 3 == 1 ? 10 : 0;
+            const int file = t & 7;
+            const int home_row = t >> 3 == 7;
+            const int knight_home = home_row && (file == 1 || file == 6);
+            const int bishop_home = home_row && (file == 2 || file == 5);
+            values.knight[color][s] = pst_knight[t] - (knight_home ? MINOR_HOME_PENALTY : 0) +
+                                      (knight_outpost[t] == 0 ? seventh : 0);
+            values.bishop[color][s] = pst_bishop[t] - (bishop_home ? MINOR_HOME_PENALTY : 0);
+            values.rook[color][s] = pst_rook[t] + seventh;
+            values.queen[color][s] = pst_queen[t] + seventh;
+            values.outpost[color][s] = knight_outpost[t];
+        }
+    }
+    return values;
+}
+
+static constexpr MiddleSquareValues middle_square_values = build_middle_square_values();
+
+// The middlegame terms of one piece on s that reaches the squares reach, whose enemy king is
+// distance king steps away.
+template <int color> static int knight_middle(int s, int distance, uint64_t reach, uint64_t men) {
+    int score =
+        middle_square_values.knight[color][s] + knight_mobility_bonus[square_count(reach & ~men)];
+    const int outpost = middle_square_values.outpost[color][s];
+    if (outpost != 0) {
+        if (outpost_safe(s, color))
+            score += outpost;
+        return score + knight_tropism[distance];
+    }
+    // Off the outpost squares a knight takes the queen's closeness (and seventh-rank) terms.
+    return score + queen_tropism[distance];
+}
+
+template <int color> static int bishop_middle(int s, uint64_t reach, uint64_t men) {
+    return middle_square_values.bishop[color][s] +
+           bishop_mobility_bonus[square_count(reach & ~men)];
+}
+
+template <int color> static int rook_middle(int s, int distance, uint64_t reach, uint64_t men) {
+    int score =
+        middle_square_values.rook[color][s] + rook_mobility_middle[square_count(reach & ~men)];
     score += rook_file_bonus(s, color);
-    if (rook_trapped(t, color))
+    if (rook_trapped(table_square(s, color), color))
         score -= TRAPPED_ROOK_PENALTY;
-    return score + rook_tropism[enemy_king_distance(s, color)];
+    return score + rook_tropism[distance];
 }
 
-static int queen_middle(int s, int color, int t, uint64_t reach, uint64_t men) {
-    int score = pst_queen[t] + queen_mobility_middle[square_count(reach & ~men)];
-    if (t != square_of(3, 1) && minor_piece_at_home(color))
+template <int color> static int queen_middle(int s, int distance, uint64_t reach, uint64_t men) {
+    int score =
+        middle_square_values.queen[color][s] + queen_mobility_middle[square_count(reach & ~men)];
+    if (table_square(s, color) != square_of(3, 1) && minor_piece_at_home(color))
         score -= QUEEN_EARLY_PENALTY;
-    score += queen_tropism[enemy_king_distance(s, color)];
-    if (on_seventh_rank(t))
-        score += 10;
-    return score;
+    return score + queen_tropism[distance];
 }
 
-// The squares of the colour's men of a kind, from the masks build_pawn_rows keeps.
+// The squares of the colour's men of a kind, from the masks build_kind_masks keeps.
 static uint64_t men_of(int color, int kind) { return kind_mask[color][kind]; }
 
 // Middlegame placement and activity of the colour's pieces. Every term is a sum over the pieces,
 // so the pieces are visited kind by kind. The squares each piece reaches, which its mobility
 // counts, are gathered into attacks with those of the pawns: the side's map as side_attacks
 // gives it.
-template <int color> static int pieces_middle(SideAttacks &map) {
+template <int color> static int pieces_middle(SideAttacks &map, const PawnScores &scores) {
     const uint64_t men = all_men();
     const uint64_t pawns = men_of(color, PAWN);
     // A White pawn takes towards a8 (-9, -7), a Black one towards h1 (+7, +9).
     uint64_t attacks = color == WHITE
                            ? ((pawns >> 9) & ~FILE_H_SQUARES) | ((pawns >> 7) & ~FILE_A_SQUARES)
                            : ((pawns << 7) & ~FILE_H_SQUARES) | ((pawns << 9) & ~FILE_A_SQUARES);
-    int score = 0;
-    for (uint64_t pieces = pawns; pieces != 0; pieces &= pieces - 1)
-        score += pst_pawn[table_square(lowest_square(pieces), color)];
+    const int *const king_distance = square_distance[king_square[opponent(color)]];
+    int score = scores.score[color] + scores.placement[color];
     for (uint64_t pieces = men_of(color, KNIGHT); pieces != 0; pieces &= pieces - 1) {
         int s = lowest_square(pieces);
         const uint64_t reach = rays.knight_mask[s];
         attacks |= reach;
-        score += knight_middle(s, color, table_square(s, color), reach, men);
+        score += knight_middle<color>(s, king_distance[s], reach, men);
     }
     for (uint64_t pieces = men_of(color, BISHOP); pieces != 0; pieces &= pieces - 1) {
         int s = lowest_square(pieces);
         const uint64_t reach = diagonal_reach(s, men);
         attacks |= reach;
-        score += bishop_middle(table_square(s, color), reach, men);
+        score += bishop_middle<color>(s, reach, men);
     }
     for (uint64_t pieces = men_of(color, ROOK); pieces != 0; pieces &= pieces - 1) {
         int s = lowest_square(pieces);
         const uint64_t reach = line_reach(s, men);
         attacks |= reach;
-        score += rook_middle(s, color, table_square(s, color), reach, men);
+        score += rook_middle<color>(s, king_distance[s], reach, men);
     }
     for (uint64_t pieces = men_of(color, QUEEN); pieces != 0; pieces &= pieces - 1) {
         int s = lowest_square(pieces);
         const uint64_t reach = diagonal_reach(s, men) | line_reach(s, men);
         attacks |= reach;
-        score += queen_middle(s, color, table_square(s, color), reach, men);
+        score += queen_middle<color>(s, king_distance[s], reach, men);
     }
-    for (uint64_t pieces = men_of(color, KING); pieces != 0; pieces &= pieces - 1)
-        score += king_shelter(lowest_square(pieces));
+    score += king_shelter_from(king_square[color], scores.shelter[color]);
     map = SideAttacks{attacks, pawns};
     return score;
 }
@@ -334,16 +360,21 @@ template <int color> static int pieces_middle(SideAttacks &map) {
 // Middlegame placement and activity of every piece and the pawn structure, added to the
 // colours' accumulators.
 void eval_pieces_middle(SideAttacks (&maps)[2]) {
-    const PawnScores pawns = pawn_scores(MIDDLEGAME);
-    eval_score[WHITE] += pawns.score[WHITE] + pieces_middle<WHITE>(maps[WHITE]);
-    eval_score[BLACK] += pawns.score[BLACK] + pieces_middle<BLACK>(maps[BLACK]);
+    const PawnScores &pawns = pawn_scores(MIDDLEGAME);
+    eval_score[WHITE] += pieces_middle<WHITE>(maps[WHITE], pawns);
+    eval_score[BLACK] += pieces_middle<BLACK>(maps[BLACK], pawns);
 }
 
-template <int color> static int pieces_end() {
-    const uint64_t men = all_men();
+int pawn_placement(int color) {
     int score = 0;
     for (uint64_t pieces = men_of(color, PAWN); pieces != 0; pieces &= pieces - 1)
         score += pst_pawn[table_square(lowest_square(pieces), color)];
+    return score;
+}
+
+template <int color> static int pieces_end(const PawnScores &scores) {
+    const uint64_t men = all_men();
+    int score = scores.score[color] + scores.placement[color];
     for (uint64_t pieces = men_of(color, KNIGHT); pieces != 0; pieces &= pieces - 1) {
         int s = lowest_square(pieces);
         score += pst_knight[table_square(s, color)] + knight_mobility_bonus[knight_moves(s, men)];
@@ -372,7 +403,7 @@ template <int color> static int pieces_end() {
 // Endgame placement and activity of every piece and the pawn structure, added to the colours'
 // accumulators.
 void eval_pieces_end() {
-    const PawnScores pawns = pawn_scores(ENDGAME);
-    eval_score[WHITE] += pawns.score[WHITE] + pieces_end<WHITE>();
-    eval_score[BLACK] += pawns.score[BLACK] + pieces_end<BLACK>();
+    const PawnScores &pawns = pawn_scores(ENDGAME);
+    eval_score[WHITE] += pieces_end<WHITE>(pawns);
+    eval_score[BLACK] += pieces_end<BLACK>(pawns);
 }

@@ -102,6 +102,21 @@ TEST_F(EvalDriver, CacheTrustsTheKeyAndRefillsEmptyOrForeignSlots) {
     }
 }
 
+TEST_F(EvalDriver, SlotIsTheKeysRemainderForAnySlotCount) {
+    // Counts that are powers of two (the low bits of the key) and counts that are not.
+    for (uint32_t entries : {1u, 2u, 512u, 1024u, 3u, 1000u, 1023u}) {
+        SCOPED_TRACE(entries);
+        set_position(START);
+        use_own_cache();
+        eval_cache_entries = entries;
+        eval_cache_store(321);
+        EvalCacheEntry *const cache = eval_cache;
+        for (uint32_t index = 0; index < entries; index++)
+            ASSERT_EQ(cache[index].score, index == position_key % entries ? 321 : 0) << index;
+        EXPECT_EQ(eval_cache_probe(), 321);
+    }
+}
+
 TEST_F(EvalDriver, NoCacheMeansEveryProbeMissesAndStoresNothing) {
     set_position(START);
     EvalCacheEntry lone[1] = {{position_key, 77, 0}};

@@ -178,6 +178,66 @@ TEST_F(EvalPawns, PawnRowsAndMasksMatchTheBoard) {
     });
 }
 
+TEST_F(EvalPawns, RememberedAnswersMatchTheTermsWorkedOutFromThePawnRows) {
+    for_each_nearby_position([] {
+        for (int material : {PHASE_LIMIT - 1, PHASE_LIMIT}) {
+            total_material = material;
+            for (int phase : {MIDDLEGAME, ENDGAME}) {
+                // The first answer may be worked out or remembered, the second is remembered.
+                for (int round = 0; round < 2; round++) {
+                    const PawnScores scores = pawn_scores(phase);
+                    for (int color = BLACK; color <= WHITE; color++) {
+                        const int king = king_square[color];
+                        ASSERT_EQ(scores.placement[color], pawn_placement(color)) << color;
+                        ASSERT_EQ(scores.shelter[color],
+                                  phase == MIDDLEGAME ? king_shelter_base(color, king) : 0)
+                            << color;
+                        if (phase == MIDDLEGAME) {
+                            ASSERT_EQ(king_shelter_from(king, scores.shelter[color]),
+                                      king_shelter(king));
+                        }
+                    }
+                }
+            }
+        }
+    });
+}
+
+TEST_F(EvalPawns, OutpostSafeWhenNoEnemyPawnBesideCanAdvanceToAttack) {
+    // The rule read off the pawn rows: every enemy pawn on the files beside the square stands
+    // level with it or has passed it (the rows beyond the board's edge hold none).
+    auto from_rows = [](int s, int color) {
+        const int row = row_of(s);
+        const int left = file_of(s);
+        const int right = file_of(s) + 2;
+        if (color == WHITE)
+            return rear_pawn_row[BLACK][left] >= row && rear_pawn_row[BLACK][right] >= row;
+        return rear_pawn_row[WHITE][left] <= row && rear_pawn_row[WHITE][right] <= row;
+    };
+    for_each_nearby_position([&from_rows] {
+        for (int color = BLACK; color <= WHITE; color++)
+            for (int s = 0; s < 64; s++)
+                ASSERT_EQ(outpost_safe(s, color), from_rows(s, color) ? 1 : 0)
+                    << "colour " << color << ", square " << s;
+    });
+    // A white knight on d5 against a black pawn on c7, c6 (both can chase it), c5 (level) or e4
+    // (past it).
+    const struct {
+        const char *fen;
+        int safe;
+    } cases[] = {
+        {"4k3/2p5/8/3N4/8/8/8/4K3 w - -", 0},
+        {"4k3/8/2p5/3N4/8/8/8/4K3 w - -", 0},
+        {"4k3/8/8/2pN4/8/8/8/4K3 w - -", 1},
+        {"4k3/8/8/3N4/4p3/8/8/4K3 w - -", 1},
+    };
+    for (const auto &c : cases) {
+        set_position(c.fen);
+        prepare_terms();
+        EXPECT_EQ(outpost_safe(sq("d5"), WHITE), c.safe) << c.fen;
+    }
+}
+
 TEST_F(EvalPawns, BlockedCentrePawns) {
     struct Case {
         const char *fen;
