@@ -8,9 +8,6 @@
 // Set while the path being searched follows row 0 of pv_table (the previous iteration's line).
 PER_THREAD int on_pv;
 
-constexpr int BONUS_PV = 10000000;
-constexpr int BONUS_HASH = 20000000;
-
 void clear_ordering_tables() {
     for (auto &row : history_table)
         for (int &counter : row)

@@ -67,6 +67,11 @@ int hash_slot_depth();
 // history_table, killer1, killer2, mate_killer and order_score: board/board.h, since the
 // generators score every move as they write it.
 extern PER_THREAD int on_pv;
+// What boost_pv_move adds to the line move's score, and give_hash_bonus to the hash move's. The
+// capture generator scores no move above 1000500, so in its lists only the line move reaches
+// BONUS_PV.
+constexpr int BONUS_PV = 10000000;
+constexpr int BONUS_HASH = 20000000;
 
 void clear_ordering_tables();
 void boost_pv_move(Move *moves, int count);
