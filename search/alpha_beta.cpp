@@ -118,7 +118,7 @@ int full_width_node(int family, int alpha, int beta, int depth, int allow_null) 
         return evaluate(alpha, beta);
 
     // 3. check
-    int checked = in_check(side_to_move);
+    int checked = side_to_move_in_check();
 
     // 4. horizon: a node in check is searched in full at any depth
     if (depth <= 0 && !checked) {
@@ -221,7 +221,7 @@ int full_width_node(int family, int alpha, int beta, int depth, int allow_null) 
             v = -full_width_node(family, -beta, -alpha, depth - 1 + ext, 1);
         } else {
             // 11.4.1 late-move reduction of a quiet, late, low-ordered move
-            if (legal >= 4 && depth >= 2 && ext == 0 && !in_check(side_to_move) && !on_pv &&
+            if (legal >= 4 && depth >= 2 && ext == 0 && !side_to_move_in_check() && !on_pv &&
                 m.score < LMR_SCORE_LIMIT)
                 v = -full_width_node(family, -alpha - 1, -alpha, depth - 2, 1);
             else
