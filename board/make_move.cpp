@@ -139,10 +139,19 @@ int make_move(int from, int to, int type, int score) {
 
     // 2. Whether the move can leave the mover's king attacked: a king move, en passant or any
     // move of a king in check needs the full test; any other move can only uncover an attack
-    // along the line or diagonal from the king through from, so that one ray is looked at.
+    // along the line or diagonal from the king through from, so that one ray is looked at. A
+    // king in check stays in check after any other move than en passant that lands on no square
+    // a queen or a knight would reach from the king, since such a move neither takes a checker
+    // nor stops between one and the king: it is refused before it is made.
     const int moved = board_kind[from];
     const int full_test = moved == KING || type == MOVE_EP || known_in_check();
-    const int uncovered = full_test ? -1 : rays.direction[king_square[mover]][from];
+    const int king = king_square[mover];
+    if (full_test && moved != KING && type != MOVE_EP &&
+        ((rays.reach_mask[QUEEN][king] | rays.knight_mask[king]) & square_bit(to)) == 0) {
+        BOARD_CHECK();
+        return 0;
+    }
+    const int uncovered = full_test ? -1 : rays.direction[king][from];
 
     // 3. Record everything the move destroys.
     UndoRecord &record = history_stack[history_count];

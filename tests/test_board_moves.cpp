@@ -303,6 +303,9 @@ TEST_F(BoardTest, MovesLeavingTheKingAttackedAreRefusedWithoutTrace) {
         {"8/8/8/8/8/3k4/8/4K3 w - -", "e1e2"},     // next to the other king
         {"4k3/8/8/8/8/8/8/r3K2R w K -", "h1h2"},   // ignores a check
         {"4k3/4n3/8/8/8/8/8/4R1K1 b - -", "e7c6"}, // Black's pinned knight
+        {"4k3/8/8/8/8/5n2/8/R3K3 w - -", "a1a2"},  // ignores a knight's check
+        {"4k3/8/8/8/8/5n2/8/R3K3 w - -", "a1d1"},  // beside the king, the knight still checks
+        {"4k3/8/8/8/1b6/8/8/R3K3 w - -", "a1a5"},  // behind the checking bishop
     };
     for (const Case &c : illegal) {
         SCOPED_TRACE(std::string(c.fen) + " " + c.move);
