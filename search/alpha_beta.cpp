@@ -41,14 +41,18 @@ static int capture_extension(int family) {
 }
 
 // Plays the null move: the other side moves again, no record is pushed, and the key changes by
-// the side and the en-passant square it clears (castling rights are not in the key).
+// the side and the en-passant square it clears (castling rights are not in the key). The side
+// now to move is not in check, since it was not while the other side was to move: the check
+// memo of the history index says so for the new key, the position's own memo kept aside.
 struct NullMoveUndo {
     uint64_t key;
     int ep;
+    CheckMemo memo;
 };
 
 static NullMoveUndo make_null_move() {
-    NullMoveUndo undo = {position_key, ep_square};
+    CheckMemo &memo = check_memo[history_count];
+    NullMoveUndo undo = {position_key, ep_square, memo};
     fifty_count += 1;
     if (ep_square >= 0 && ep_square < 64)
         position_key ^= ep_keys[ep_square];
@@ -56,11 +60,13 @@ static NullMoveUndo make_null_move() {
     ep_square = NO_SQUARE;
     side_to_move = opponent(side_to_move);
     search_ply += 1;
+    memo = {position_key, 0};
     BOARD_CHECK();
     return undo;
 }
 
 static void unmake_null_move(const NullMoveUndo &undo) {
+    check_memo[history_count] = undo.memo;
     position_key = undo.key;
     search_ply -= 1;
     side_to_move = opponent(side_to_move);
