@@ -122,7 +122,13 @@ static int null_move_search_depth(int depth) {
     return reduced;
 }
 
-int full_width_node(int family, int alpha, int beta, int depth, int allow_null) {
+// Steps 5 on of the full-width node, for a node that is in check when checked is 1.
+static int full_width_search(int family, int alpha, int beta, int depth, int allow_null,
+                             int checked);
+
+// Steps 1 to 4 of the node, which end most nodes (those at the horizon and at the ply limit)
+// before the rest of it runs: kept apart so that the node calling it does them in place.
+static inline int node(int family, int alpha, int beta, int depth, int allow_null) {
     // 1. stop test
     if (family_stop_test(family))
         return 0;
@@ -133,13 +139,20 @@ int full_width_node(int family, int alpha, int beta, int depth, int allow_null) 
         return evaluate(alpha, beta);
 
     // 3. check
-    int checked = known_check();
+    const int checked = known_check();
 
     // 4. horizon: a node in check is searched in full at any depth
-    if (depth <= 0 && !checked) {
+    if (depth <= 0 && !checked)
         return capture_node(family, alpha, beta);
-    }
+    return full_width_search(family, alpha, beta, depth, allow_null, checked);
+}
 
+int full_width_node(int family, int alpha, int beta, int depth, int allow_null) {
+    return node(family, alpha, beta, depth, allow_null);
+}
+
+static int full_width_search(int family, int alpha, int beta, int depth, int allow_null,
+                             int checked) {
     // 5. repetition: the third occurrence is a draw, and in the game search so is the second
     // when the first is one of the game's own positions; the root is never scored as one
     if (search_ply == 0) {
@@ -178,7 +191,7 @@ int full_width_node(int family, int alpha, int beta, int depth, int allow_null) 
         int reduced = null_move_search_depth(depth);
         null_move_depth = reduced;
         NullMoveUndo undo = make_null_move();
-        int v = -full_width_node(family, -beta, -beta + 1, reduced, 0);
+        int v = -node(family, -beta, -beta + 1, reduced, 0);
         unmake_null_move(undo);
         if (v >= beta) {
             if (depth < NULL_VERIFY_DEPTH || piece_material[side_to_move] > NULL_TRUST_MATERIAL)
@@ -194,9 +207,9 @@ int full_width_node(int family, int alpha, int beta, int depth, int allow_null) 
     // allowed
     if (search_ply > 0 && is_no_move(hash_move) && !null_allowed && depth > IID_MIN_DEPTH) {
         int shallow = depth / 2 < depth - 2 ? depth / 2 : depth - 2;
-        int v = full_width_node(family, alpha, beta, shallow, 1);
+        int v = node(family, alpha, beta, shallow, 1);
         if (v <= alpha)
-            full_width_node(family, -MATE, beta, shallow, 1);
+            node(family, -MATE, beta, shallow, 1);
         hash_move = pv_table[search_ply][search_ply];
     }
 
@@ -233,19 +246,19 @@ int full_width_node(int family, int alpha, int beta, int depth, int allow_null) 
         int v;
         if (legal == 1) {
             // 11.3 first move: full window
-            v = -full_width_node(family, -beta, -alpha, depth - 1 + ext, 1);
+            v = -node(family, -beta, -alpha, depth - 1 + ext, 1);
         } else {
             // 11.4.1 late-move reduction of a quiet, late, low-ordered move
             if (legal >= 4 && depth >= 2 && ext == 0 && !known_check() && !on_pv &&
                 m.score < LMR_SCORE_LIMIT)
-                v = -full_width_node(family, -alpha - 1, -alpha, depth - 2, 1);
+                v = -node(family, -alpha - 1, -alpha, depth - 2, 1);
             else
                 v = alpha + 1;
             // 11.4.2 null window at full depth, then the full window if it lands inside
             if (v > alpha) {
-                v = -full_width_node(family, -alpha - 1, -alpha, depth - 1 + ext, 1);
+                v = -node(family, -alpha - 1, -alpha, depth - 1 + ext, 1);
                 if (v > alpha && v < beta)
-                    v = -full_width_node(family, -beta, -alpha, depth - 1 + ext, 1);
+                    v = -node(family, -beta, -alpha, depth - 1 + ext, 1);
             }
         }
 
@@ -316,7 +329,7 @@ int verification_node(int family, int alpha, int beta, int depth) {
         Move m = moves[i];
         if (!make_move(m))
             continue;
-        int v = -full_width_node(family, -beta, -alpha, depth - 1, 1);
+        int v = -node(family, -beta, -alpha, depth - 1, 1);
         unmake_move();
         if (v > best) {
             best = v;
