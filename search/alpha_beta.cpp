@@ -233,7 +233,6 @@ static int full_width_search(int family, int alpha, int beta, int depth, int all
         Move m = moves[i];
         if (!make_move(m))
             continue;
-        hash_prefetch();
         eval_cache_prefetch();
         legal += 1;
 
@@ -242,6 +241,10 @@ static int full_width_search(int family, int alpha, int beta, int depth, int all
         int capture_ext = capture_extension(family);
         if (capture_ext > 0)
             ext = capture_ext;
+        // The child asks the table only when it searches in full: above the horizon, or in
+        // check.
+        if (depth - 1 + ext > 0 || known_check())
+            hash_prefetch();
 
         int v;
         if (legal == 1) {
