@@ -122,7 +122,7 @@ TEST_F(QuiescenceTest, EnPassantIsSkippedByAnyThresholdOfZeroOrMore) {
 
 // The capture loop ends at the first capture the threshold skips, since the picks come in
 // falling score order and no later one takes a dearer victim: only a queen promotion may still
-// follow. Checked on every pick order of these lists, for each threshold.
+// follow. Checked over all the picks of these lists, for each threshold.
 TEST_F(QuiescenceTest, AfterASkippedCaptureOnlyQueenPromotionsAreStillSearched) {
     const int victim_value[7] = {
         VALUE_PAWN, VALUE_KNIGHT, VALUE_BISHOP, VALUE_ROOK, VALUE_QUEEN, MATE, 0};
