@@ -133,7 +133,8 @@ static int gives_check(int from, int to, int mover) {
     const uint64_t men = occupied[WHITE] | occupied[BLACK];
     const int kind = board_kind[to];
     if (kind == PAWN) {
-        // A White pawn attacks the king from 7 or 9 squares above it, a Black one from below.
+        // A White pawn checks from the squares 7 and 9 past the king's, a rank nearer White's
+        // side, a Black one from the squares 9 and 7 short of it.
         const uint64_t target = square_bit(king);
         const uint64_t pawns_from = mover == WHITE
                                         ? ((target << 7) & ~FILE_H) | ((target << 9) & ~FILE_A)

@@ -2,7 +2,8 @@
 // Copyright (C) 2026-2027 the Quillet developers
 
 // Move ordering: the generation-time scores, the history and killer tables, the principal-
-// variation and hash-move bonuses and the one-step selection of the next move to try.
+// variation and hash-move bonuses. The one-step selection of the next move to try is inline in
+// search.h, at its callers.
 #include "search/search.h"
 
 // Set while the path being searched follows row 0 of pv_table (the previous iteration's line).
