@@ -122,6 +122,44 @@ static int uncovers_attack(int mover, int direction) {
     return ray_attacked(king, direction, mover);
 }
 
+// Whether the move just made, neither castling nor en passant, checks the side now to move.
+// That side stood in no check before it (no side is ever to move while its opponent stands in
+// check), so only the man on to, the promoted one after a promotion, or a slider of the mover's
+// behind from, on the line or diagonal from the king that the move opened, can attack the king.
+static int gives_check(int from, int to, int mover) {
+    constexpr uint64_t FILE_A = 0x0101010101010101;
+    constexpr uint64_t FILE_H = FILE_A << 7;
+    const int king = king_square[opponent(mover)];
+    const uint64_t men = occupied[WHITE] | occupied[BLACK];
+    const int kind = board_kind[to];
+    if (kind == PAWN) {
+        // A White pawn checks from the squares 7 and 9 past the king's, a rank nearer White's
+        // side, a Black one from the squares 9 and 7 short of it.
+        const uint64_t target = square_bit(king);
+        const uint64_t pawns_from = mover == WHITE
+                                        ? ((target << 7) & ~FILE_H) | ((target << 9) & ~FILE_A)
+                                        : ((target >> 9) & ~FILE_H) | ((target >> 7) & ~FILE_A);
+        if ((pawns_from & square_bit(to)) != 0)
+            return 1;
+    } else if (kind == KNIGHT) {
+        if ((rays.knight_mask[king] & square_bit(to)) != 0)
+            return 1;
+    } else if (kind != KING) {
+        const int direction = rays.direction[king][to];
+        if (direction >= 0 && (kind == QUEEN || (direction >= DIR_W) == (kind == ROOK)) &&
+            first_on_ray(king, direction, men) == to)
+            return 1;
+    }
+    const int opened = rays.direction[king][from];
+    if (opened < 0)
+        return 0;
+    const uint64_t sliders =
+        occupied[mover] & (kind_squares[QUEEN] | kind_squares[opened >= DIR_W ? ROOK : BISHOP]);
+    if ((rays.ray_mask[king][opened] & sliders) == 0)
+        return 0;
+    return (sliders & square_bit(first_on_ray(king, opened, men))) != 0;
+}
+
 // The caller guarantees a well-formed move: a piece of the side to move on from, and a type
 // that fits it. A full history stack refuses every move rather than write past its end.
 int make_move(int from, int to, int type, int score) {
@@ -139,10 +177,19 @@ int make_move(int from, int to, int type, int score) {
 
     // 2. Whether the move can leave the mover's king attacked: a king move, en passant or any
     // move of a king in check needs the full test; any other move can only uncover an attack
-    // along the line or diagonal from the king through from, so that one ray is looked at.
+    // along the line or diagonal from the king through from, so that one ray is looked at. A
+    // king in check stays in check after any other move than en passant that lands on no square
+    // a queen or a knight would reach from the king, since such a move neither takes a checker
+    // nor stops between one and the king: it is refused before it is made.
     const int moved = board_kind[from];
     const int full_test = moved == KING || type == MOVE_EP || known_in_check();
-    const int uncovered = full_test ? -1 : rays.direction[king_square[mover]][from];
+    const int king = king_square[mover];
+    if (full_test && moved != KING && type != MOVE_EP &&
+        ((rays.reach_mask[QUEEN][king] | rays.knight_mask[king]) & square_bit(to)) == 0) {
+        BOARD_CHECK();
+        return 0;
+    }
+    const int uncovered = full_test ? -1 : rays.direction[king][from];
 
     // 3. Record everything the move destroys.
     UndoRecord &record = history_stack[history_count];
@@ -221,9 +268,13 @@ int make_move(int from, int to, int type, int score) {
         return 0;
     }
 
-    // 12. The key.
+    // 12. The key, and whether the side now to move stands in check, left unknown after
+    // castling and en passant.
     position_key ^= key_change(from, to, type, record.ep, captured, moved, mover);
-    check_memo[history_count].state = CHECK_UNKNOWN;
+    CheckMemo &memo = check_memo[history_count];
+    memo.key = position_key;
+    memo.state =
+        type == MOVE_CASTLE || type == MOVE_EP ? CHECK_UNKNOWN : gives_check(from, to, mover);
     BOARD_CHECK();
     return 1;
 }

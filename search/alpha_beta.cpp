@@ -41,14 +41,18 @@ static int capture_extension(int family) {
 }
 
 // Plays the null move: the other side moves again, no record is pushed, and the key changes by
-// the side and the en-passant square it clears (castling rights are not in the key).
+// the side and the en-passant square it clears (castling rights are not in the key). The side
+// now to move is not in check, since it was not while the other side was to move: the check
+// memo of the history index says so for the new key, the position's own memo kept aside.
 struct NullMoveUndo {
     uint64_t key;
     int ep;
+    CheckMemo memo;
 };
 
 static NullMoveUndo make_null_move() {
-    NullMoveUndo undo = {position_key, ep_square};
+    CheckMemo &memo = check_memo[history_count];
+    NullMoveUndo undo = {position_key, ep_square, memo};
     fifty_count += 1;
     if (ep_square >= 0 && ep_square < 64)
         position_key ^= ep_keys[ep_square];
@@ -56,17 +60,28 @@ static NullMoveUndo make_null_move() {
     ep_square = NO_SQUARE;
     side_to_move = opponent(side_to_move);
     search_ply += 1;
+    memo = {position_key, 0};
     BOARD_CHECK();
     return undo;
 }
 
 static void unmake_null_move(const NullMoveUndo &undo) {
+    check_memo[history_count] = undo.memo;
     position_key = undo.key;
     search_ply -= 1;
     side_to_move = opponent(side_to_move);
     fifty_count -= 1;
     ep_square = undo.ep;
     BOARD_CHECK();
+}
+
+// side_to_move_in_check(), read here from the check memo when that holds the answer, as it
+// mostly does: make_move and the null move leave it.
+static int known_check() {
+    const CheckMemo &memo = check_memo[history_count];
+    if (memo.key == position_key && memo.state != CHECK_UNKNOWN)
+        return memo.state;
+    return side_to_move_in_check();
 }
 
 // history_count at the root of the running search, written by its root node: the records
@@ -107,7 +122,13 @@ static int null_move_search_depth(int depth) {
     return reduced;
 }
 
-int full_width_node(int family, int alpha, int beta, int depth, int allow_null) {
+// Steps 5 on of the full-width node, for a node that is in check when checked is 1.
+static int full_width_search(int family, int alpha, int beta, int depth, int allow_null,
+                             int checked);
+
+// Steps 1 to 4 of the node, which end most nodes (those at the horizon and at the ply limit)
+// before the rest of it runs: kept apart so that the node calling it does them in place.
+static inline int node(int family, int alpha, int beta, int depth, int allow_null) {
     // 1. stop test
     if (family_stop_test(family))
         return 0;
@@ -118,13 +139,20 @@ int full_width_node(int family, int alpha, int beta, int depth, int allow_null) 
         return evaluate(alpha, beta);
 
     // 3. check
-    int checked = in_check(side_to_move);
+    const int checked = known_check();
 
     // 4. horizon: a node in check is searched in full at any depth
-    if (depth <= 0 && !checked) {
+    if (depth <= 0 && !checked)
         return capture_node(family, alpha, beta);
-    }
+    return full_width_search(family, alpha, beta, depth, allow_null, checked);
+}
 
+int full_width_node(int family, int alpha, int beta, int depth, int allow_null) {
+    return node(family, alpha, beta, depth, allow_null);
+}
+
+static int full_width_search(int family, int alpha, int beta, int depth, int allow_null,
+                             int checked) {
     // 5. repetition: the third occurrence is a draw, and in the game search so is the second
     // when the first is one of the game's own positions; the root is never scored as one
     if (search_ply == 0) {
@@ -163,7 +191,7 @@ int full_width_node(int family, int alpha, int beta, int depth, int allow_null) 
         int reduced = null_move_search_depth(depth);
         null_move_depth = reduced;
         NullMoveUndo undo = make_null_move();
-        int v = -full_width_node(family, -beta, -beta + 1, reduced, 0);
+        int v = -node(family, -beta, -beta + 1, reduced, 0);
         unmake_null_move(undo);
         if (v >= beta) {
             if (depth < NULL_VERIFY_DEPTH || piece_material[side_to_move] > NULL_TRUST_MATERIAL)
@@ -179,9 +207,9 @@ int full_width_node(int family, int alpha, int beta, int depth, int allow_null) 
     // allowed
     if (search_ply > 0 && is_no_move(hash_move) && !null_allowed && depth > IID_MIN_DEPTH) {
         int shallow = depth / 2 < depth - 2 ? depth / 2 : depth - 2;
-        int v = full_width_node(family, alpha, beta, shallow, 1);
+        int v = node(family, alpha, beta, shallow, 1);
         if (v <= alpha)
-            full_width_node(family, -MATE, beta, shallow, 1);
+            node(family, -MATE, beta, shallow, 1);
         hash_move = pv_table[search_ply][search_ply];
     }
 
@@ -205,7 +233,6 @@ int full_width_node(int family, int alpha, int beta, int depth, int allow_null) 
         Move m = moves[i];
         if (!make_move(m))
             continue;
-        hash_prefetch();
         eval_cache_prefetch();
         legal += 1;
 
@@ -214,23 +241,27 @@ int full_width_node(int family, int alpha, int beta, int depth, int allow_null) 
         int capture_ext = capture_extension(family);
         if (capture_ext > 0)
             ext = capture_ext;
+        // The child asks the table only when it searches in full: above the horizon, or in
+        // check.
+        if (depth - 1 + ext > 0 || known_check())
+            hash_prefetch();
 
         int v;
         if (legal == 1) {
             // 11.3 first move: full window
-            v = -full_width_node(family, -beta, -alpha, depth - 1 + ext, 1);
+            v = -node(family, -beta, -alpha, depth - 1 + ext, 1);
         } else {
             // 11.4.1 late-move reduction of a quiet, late, low-ordered move
-            if (legal >= 4 && depth >= 2 && ext == 0 && !in_check(side_to_move) && !on_pv &&
+            if (legal >= 4 && depth >= 2 && ext == 0 && !known_check() && !on_pv &&
                 m.score < LMR_SCORE_LIMIT)
-                v = -full_width_node(family, -alpha - 1, -alpha, depth - 2, 1);
+                v = -node(family, -alpha - 1, -alpha, depth - 2, 1);
             else
                 v = alpha + 1;
             // 11.4.2 null window at full depth, then the full window if it lands inside
             if (v > alpha) {
-                v = -full_width_node(family, -alpha - 1, -alpha, depth - 1 + ext, 1);
+                v = -node(family, -alpha - 1, -alpha, depth - 1 + ext, 1);
                 if (v > alpha && v < beta)
-                    v = -full_width_node(family, -beta, -alpha, depth - 1 + ext, 1);
+                    v = -node(family, -beta, -alpha, depth - 1 + ext, 1);
             }
         }
 
@@ -301,7 +332,7 @@ int verification_node(int family, int alpha, int beta, int depth) {
         Move m = moves[i];
         if (!make_move(m))
             continue;
-        int v = -full_width_node(family, -beta, -alpha, depth - 1, 1);
+        int v = -node(family, -beta, -alpha, depth - 1, 1);
         unmake_move();
         if (v > best) {
             best = v;

@@ -2,14 +2,12 @@
 // Copyright (C) 2026-2027 the Quillet developers
 
 // Move ordering: the generation-time scores, the history and killer tables, the principal-
-// variation and hash-move bonuses and the one-step selection of the next move to try.
+// variation and hash-move bonuses. The one-step selection of the next move to try is inline in
+// search.h, at its callers.
 #include "search/search.h"
 
 // Set while the path being searched follows row 0 of pv_table (the previous iteration's line).
 PER_THREAD int on_pv;
-
-constexpr int BONUS_PV = 10000000;
-constexpr int BONUS_HASH = 20000000;
 
 void clear_ordering_tables() {
     for (auto &row : history_table)
@@ -48,42 +46,6 @@ void give_hash_bonus(Move *moves, int count, Move hash_move) {
             return;
         }
     }
-}
-
-// The first move of the highest score from index on goes to index. One pass finds the highest
-// score and where it first stands, in two interleaved runs (the even and the odd positions) so
-// that no comparison waits for the one before; of two equal bests the earlier position wins.
-void pick_move(Move *moves, int index, int count) {
-    int best_even = moves[index].score;
-    int at_even = index;
-    int best_odd = best_even;
-    int at_odd = index;
-    int j = index + 1;
-    for (; j + 1 < count; j += 2) {
-        const int even = moves[j].score;
-        const int odd = moves[j + 1].score;
-        at_even = even > best_even ? j : at_even;
-        best_even = even > best_even ? even : best_even;
-        at_odd = odd > best_odd ? j + 1 : at_odd;
-        best_odd = odd > best_odd ? odd : best_odd;
-    }
-    if (j < count && moves[j].score > best_even) {
-        best_even = moves[j].score;
-        at_even = j;
-    }
-    const int position =
-        best_odd > best_even || (best_odd == best_even && at_odd < at_even) ? at_odd : at_even;
-    if (position == index)
-        return;
-    Move chosen = moves[position];
-    moves[position] = moves[index];
-    moves[index] = chosen;
-}
-
-void pick_move_with_hash(Move *moves, int index, int count, Move hash_move) {
-    if (index == 0)
-        give_hash_bonus(moves, count, hash_move);
-    pick_move(moves, index, count);
 }
 
 void record_good_move(Move m, int depth) { history_table[m.from][m.to] += depth; }

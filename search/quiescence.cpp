@@ -12,6 +12,14 @@
 static const int piece_value[7] = {
     VALUE_PAWN, VALUE_KNIGHT, VALUE_BISHOP, VALUE_ROOK, VALUE_QUEEN, MATE, 0};
 
+// Whether a promotion stands among moves[from] to moves[count - 1].
+static bool promotion_among(const Move *moves, int from, int count) {
+    for (int i = from; i < count; i++)
+        if (moves[i].type >= MOVE_PROMO_Q)
+            return true;
+    return false;
+}
+
 // Material at or below which no capture is pruned by its value.
 constexpr int PRUNING_MATERIAL = 2500;
 // Margin of the material still to win, on top of the balance, before the node can beat alpha.
@@ -65,8 +73,14 @@ int capture_node(int family, int alpha, int beta) {
     for (int i = 0; i < count; i++) {
         pick_move(moves, i, count);
         Move m = moves[i];
-        if (threshold >= piece_value[board_kind[m.to]] && m.type < MOVE_PROMO_Q)
+        if (threshold >= piece_value[board_kind[m.to]] && m.type < MOVE_PROMO_Q) {
+            // The picks come in falling score order, and below the line move's bonus a capture
+            // scores by its victim's kind, whose value rises with it, and en passant scores 0:
+            // every later move is skipped as well, unless it is a queen promotion.
+            if (m.score < BONUS_PV && !promotion_among(moves, i + 1, count))
+                break;
             continue;
+        }
         if (!make_move(m))
             continue;
         eval_cache_prefetch();

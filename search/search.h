@@ -67,12 +67,51 @@ int hash_slot_depth();
 // history_table, killer1, killer2, mate_killer and order_score: board/board.h, since the
 // generators score every move as they write it.
 extern PER_THREAD int on_pv;
+// What boost_pv_move adds to the line move's score, and give_hash_bonus to the hash move's. The
+// capture generator scores no move above 1000500, so in its lists only the line move reaches
+// BONUS_PV.
+constexpr int BONUS_PV = 10000000;
+constexpr int BONUS_HASH = 20000000;
 
 void clear_ordering_tables();
 void boost_pv_move(Move *moves, int count);
 void give_hash_bonus(Move *moves, int count, Move hash_move);
-void pick_move(Move *moves, int index, int count);
-void pick_move_with_hash(Move *moves, int index, int count, Move hash_move);
+// The first move of the highest score from index on goes to index. One pass finds the highest
+// score and where it first stands, in two interleaved runs (the even and the odd positions) so
+// that no comparison waits for the one before; of two equal bests the earlier position wins.
+inline void pick_move(Move *moves, int index, int count) {
+    int best_even = moves[index].score;
+    int at_even = index;
+    int best_odd = best_even;
+    int at_odd = index;
+    int j = index + 1;
+    for (; j + 1 < count; j += 2) {
+        const int even = moves[j].score;
+        const int odd = moves[j + 1].score;
+        at_even = even > best_even ? j : at_even;
+        best_even = even > best_even ? even : best_even;
+        at_odd = odd > best_odd ? j + 1 : at_odd;
+        best_odd = odd > best_odd ? odd : best_odd;
+    }
+    if (j < count && moves[j].score > best_even) {
+        best_even = moves[j].score;
+        at_even = j;
+    }
+    const int position =
+        best_odd > best_even || (best_odd == best_even && at_odd < at_even) ? at_odd : at_even;
+    if (position == index)
+        return;
+    Move chosen = moves[position];
+    moves[position] = moves[index];
+    moves[index] = chosen;
+}
+
+// pick_move, the hash bonus given first at index 0.
+inline void pick_move_with_hash(Move *moves, int index, int count, Move hash_move) {
+    if (index == 0)
+        give_hash_bonus(moves, count, hash_move);
+    pick_move(moves, index, count);
+}
 // Updates after a move scored above alpha (history) and at a beta cutoff (killers).
 void record_good_move(Move m, int depth);
 void record_cutoff(Move m, int score);

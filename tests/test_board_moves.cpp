@@ -303,6 +303,9 @@ TEST_F(BoardTest, MovesLeavingTheKingAttackedAreRefusedWithoutTrace) {
         {"8/8/8/8/8/3k4/8/4K3 w - -", "e1e2"},     // next to the other king
         {"4k3/8/8/8/8/8/8/r3K2R w K -", "h1h2"},   // ignores a check
         {"4k3/4n3/8/8/8/8/8/4R1K1 b - -", "e7c6"}, // Black's pinned knight
+        {"4k3/8/8/8/8/5n2/8/R3K3 w - -", "a1a2"},  // ignores a knight's check
+        {"4k3/8/8/8/8/5n2/8/R3K3 w - -", "a1d1"},  // beside the king, the knight still checks
+        {"4k3/8/8/8/1b6/8/8/R3K3 w - -", "a1a5"},  // behind the checking bishop
     };
     for (const Case &c : illegal) {
         SCOPED_TRACE(std::string(c.fen) + " " + c.move);
@@ -354,6 +357,46 @@ TEST_F(BoardTest, LegalityWithoutMakingAnswersAsMakeMove) {
     }
     history_count = MAX_HISTORY;
     EXPECT_EQ(is_legal_move(find_move("e1e2")), 0);
+}
+
+// What make_move leaves known about the check of the side it hands the move to agrees with a
+// full attack test, over every move two plies deep from positions rich in checks: direct ones
+// of each kind, discovered ones (also by a king step and a promotion), checks by a promoted
+// piece, and moves along the line between a slider and the king.
+void expect_known_checks_as_attack_test(int depth) {
+    MoveList moves;
+    const int count = generate_moves(side_to_move, moves);
+    for (int i = 0; i < count; i++) {
+        if (!make_move(moves[i]))
+            continue;
+        const CheckMemo &memo = check_memo[history_count];
+        if (memo.key == position_key && memo.state != CHECK_UNKNOWN) {
+            ASSERT_EQ(memo.state, is_attacked(king_square[side_to_move], side_to_move))
+                << move_name(moves[i]);
+        }
+        if (depth > 1)
+            expect_known_checks_as_attack_test(depth - 1);
+        unmake_move();
+    }
+}
+
+TEST_F(BoardTest, ChecksKnownAfterAMoveAgreeWithTheAttackTest) {
+    const char *fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -",
+        "4k3/8/8/8/4N3/8/4R3/4K3 w - -",   // a knight in front of the rook on the king's file
+        "k7/3P4/8/4N3/8/1B6/8/K2R4 w - -", // a promotion checking, knight and bishop checks
+        "k7/8/8/3N4/8/8/6K1/7Q w - -",     // a knight in front of the queen on the diagonal
+        "3k4/8/3K4/8/8/8/8/3R4 w - -",     // the king steps off the rook's file
+        "8/8/8/7k/8/8/P5P1/K7 w - -",      // pawn checks beside the board's edge
+        "7k/8/8/4pP2/8/8/8/K7 w - e6",     // en passant
+    };
+    for (const char *fen : fens) {
+        SCOPED_TRACE(fen);
+        ASSERT_TRUE(setup(fen));
+        expect_known_checks_as_attack_test(2);
+    }
 }
 
 TEST_F(BoardTest, HistoryStackIsBounded) {

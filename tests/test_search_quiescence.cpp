@@ -120,6 +120,55 @@ TEST_F(QuiescenceTest, EnPassantIsSkippedByAnyThresholdOfZeroOrMore) {
     EXPECT_EQ(result, alpha);
 }
 
+// The capture loop ends at the first capture the threshold skips, since the picks come in
+// falling score order and no later one takes a dearer victim: only a queen promotion may still
+// follow. Checked over all the picks of these lists, for each threshold.
+TEST_F(QuiescenceTest, AfterASkippedCaptureOnlyQueenPromotionsAreStillSearched) {
+    const int victim_value[7] = {
+        VALUE_PAWN, VALUE_KNIGHT, VALUE_BISHOP, VALUE_ROOK, VALUE_QUEEN, MATE, 0};
+    const char *fens[] = {
+        KIWIPETE_FEN,
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -",
+        "r1b1k2r/1P1p1ppp/2n2n2/1Bq1pP2/3N4/2N5/P1PQ2PP/R3K2R w KQkq e6",
+        "1r2k3/P1P5/8/2pP4/1n1N4/8/5p2/4KQ2 w - c6",
+    };
+    for (const char *fen : fens) {
+        for (int threshold : {0, 100, 315, 320, 500, 950}) {
+            set_position(fen);
+            MoveList moves;
+            const int count = generate_captures(side_to_move, moves);
+            bool skipping = false;
+            for (int i = 0; i < count; i++) {
+                pick_move(moves, i, count);
+                const Move &m = moves[i];
+                const bool skipped =
+                    threshold >= victim_value[board_kind[m.to]] && m.type < MOVE_PROMO_Q;
+                if (skipping) {
+                    EXPECT_TRUE(skipped || m.type == MOVE_PROMO_Q)
+                        << fen << " threshold " << threshold << " pick " << i;
+                }
+                skipping = skipping || skipped;
+            }
+        }
+    }
+}
+
+// The line move's bonus lifts a cheap capture above the rest: once it is skipped, the dearer
+// captures after it are still searched.
+TEST_F(QuiescenceTest, ASkippedLineMoveDoesNotEndTheCaptures) {
+    // Threshold 100: Nxe5 takes a pawn and is skipped, Nxd4 and exd4 take a knight.
+    set_position("r1bqkb1r/pppp1ppp/2n5/4p3/3n4/2N1PN2/PPPP1PPP/R1BQKB1R w KQkq -");
+    const int alpha = material_balance_now() + 200;
+    ASSERT_LT(evaluate(-MATE, MATE), alpha) << "the position no longer suits";
+    int result = 0;
+    const int64_t plain = nodes_of_quiescence(alpha, alpha + 1, &result);
+    EXPECT_GT(plain, 1);
+    set_position("r1bqkb1r/pppp1ppp/2n5/4p3/3n4/2N1PN2/PPPP1PPP/R1BQKB1R w KQkq -");
+    pv_table[0][0] = Move{square_of(5, 3), square_of(4, 5), MOVE_NORMAL, 0};
+    on_pv = 1;
+    EXPECT_GT(nodes_of_quiescence(alpha, alpha + 1, &result), 1);
+}
+
 TEST_F(QuiescenceTest, GameAndPonderQuiescenceAgree) {
     for (const char *fen : {KIWIPETE_FEN, START_FEN, "4k3/8/8/3p4/4P3/8/8/4K3 w - -"}) {
         set_position(fen);
