@@ -128,37 +128,12 @@ constexpr int QUEEN_EARLY_PENALTY = 10;
 // Penalty for a knight or bishop still on its home square (middlegame).
 constexpr int MINOR_HOME_PENALTY = 5;
 
-// The squares along the ray from s in the direction up to the edge or to the first occupied
-// square, that one included. Towards higher squares these are the ray's squares up to the
-// lowest occupied one: on ^ (on - 1) sets every bit up to and including the lowest bit of on,
-// all bits when on is empty. Towards lower squares they are the ray's squares from the highest
-// occupied one up; a8 (bit 0) added to on makes an empty ray keep all its squares.
-template <int direction> static uint64_t ray_reach(int s, uint64_t men) {
-    const uint64_t ray = rays.ray_mask[s][direction];
-    const uint64_t on = ray & men;
-    if (direction == DIR_SE || direction == DIR_SW || direction == DIR_E || direction == DIR_S)
-        return ray & (on ^ (on - 1));
-    return ray & (~uint64_t{0} << (63 ^ __builtin_clzll(on | 1)));
-}
-
-static uint64_t diagonal_reach(int s, uint64_t men) {
-    return ray_reach<DIR_NW>(s, men) | ray_reach<DIR_NE>(s, men) | ray_reach<DIR_SE>(s, men) |
-           ray_reach<DIR_SW>(s, men);
-}
-
-static uint64_t line_reach(int s, uint64_t men) {
-    return ray_reach<DIR_W>(s, men) | ray_reach<DIR_E>(s, men) | ray_reach<DIR_N>(s, men) |
-           ray_reach<DIR_S>(s, men);
-}
-
 // The mobility counts for the occupied squares men: the empty squares a knight reaches, and
 // those along a slider's rays, each ray counted up to the edge or the first occupied square.
 static int knight_moves(int s, uint64_t men) { return square_count(rays.knight_mask[s] & ~men); }
-static int bishop_moves(int s, uint64_t men) { return square_count(diagonal_reach(s, men) & ~men); }
-static int rook_moves(int s, uint64_t men) { return square_count(line_reach(s, men) & ~men); }
-static int queen_moves(int s, uint64_t men) {
-    return square_count((diagonal_reach(s, men) | line_reach(s, men)) & ~men);
-}
+static int bishop_moves(int s, uint64_t men) { return square_count(bishop_attacks(s, men) & ~men); }
+static int rook_moves(int s, uint64_t men) { return square_count(rook_attacks(s, men) & ~men); }
+static int queen_moves(int s, uint64_t men) { return square_count(queen_attacks(s, men) & ~men); }
 
 static uint64_t all_men() { return occupied[WHITE] | occupied[BLACK]; }
 
@@ -336,19 +311,19 @@ template <int color> static int pieces_middle(SideAttacks &map, const PawnScores
     }
     for (uint64_t pieces = men_of(color, BISHOP); pieces != 0; pieces &= pieces - 1) {
         int s = lowest_square(pieces);
-        const uint64_t reach = diagonal_reach(s, men);
+        const uint64_t reach = bishop_attacks(s, men);
         attacks |= reach;
         score += bishop_middle<color>(s, reach, men);
     }
     for (uint64_t pieces = men_of(color, ROOK); pieces != 0; pieces &= pieces - 1) {
         int s = lowest_square(pieces);
-        const uint64_t reach = line_reach(s, men);
+        const uint64_t reach = rook_attacks(s, men);
         attacks |= reach;
         score += rook_middle<color>(s, king_distance[s], reach, men);
     }
     for (uint64_t pieces = men_of(color, QUEEN); pieces != 0; pieces &= pieces - 1) {
         int s = lowest_square(pieces);
-        const uint64_t reach = diagonal_reach(s, men) | line_reach(s, men);
+        const uint64_t reach = queen_attacks(s, men);
         attacks |= reach;
         score += queen_middle<color>(s, king_distance[s], reach, men);
     }
