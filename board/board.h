@@ -301,6 +301,27 @@ inline uint64_t queen_attacks(int square, uint64_t men) {
     return bishop_attacks(square, men) | rook_attacks(square, men);
 }
 
+// The men of attacker that attack square, with the sliders' rays stopping at the squares of men
+// (the kinds and colours read from the board): pawns, knights and the king from the masks of
+// the square, the sliders from one bishop and one rook lookup, without a branch.
+inline uint64_t attackers_of(int square, int attacker, uint64_t men) {
+    constexpr uint64_t FILE_A = 0x0101010101010101;
+    constexpr uint64_t FILE_H = FILE_A << 7;
+    // A White pawn attacks from the squares 7 and 9 past the square, a Black one from the
+    // squares 9 and 7 short of it; white is all ones for a White attacker (WHITE is 1).
+    static_assert(WHITE == 1 && BLACK == 0, "a colour is its own selecting bit");
+    const uint64_t target = square_bit(square);
+    const uint64_t white = 0 - static_cast<uint64_t>(attacker);
+    const uint64_t pawns_from = ((((target << 7) & ~FILE_H) | ((target << 9) & ~FILE_A)) & white) |
+                                ((((target >> 9) & ~FILE_H) | ((target >> 7) & ~FILE_A)) & ~white);
+    const uint64_t queens = kind_squares[QUEEN];
+    return occupied[attacker] &
+           ((pawns_from & kind_squares[PAWN]) | (rays.knight_mask[square] & kind_squares[KNIGHT]) |
+            (rays.king_mask[square] & kind_squares[KING]) |
+            (bishop_attacks(square, men) & (kind_squares[BISHOP] | queens)) |
+            (rook_attacks(square, men) & (kind_squares[ROOK] | queens)));
+}
+
 int is_attacked(int square, int defender);
 // is_attacked without the attacking side's king: whether another piece of the opponent of
 // defender reaches the square.

@@ -111,55 +111,6 @@ static int known_in_check() {
     return side_to_move_in_check();
 }
 
-// Whether the mover's king is attacked along the direction from it (-1 for none) that a move
-// may have opened: ray_attacked, asked only when an enemy stands on that ray at all.
-static int uncovers_attack(int mover, int direction) {
-    if (direction < 0)
-        return 0;
-    const int king = king_square[mover];
-    if ((rays.ray_mask[king][direction] & occupied[opponent(mover)]) == 0)
-        return 0;
-    return ray_attacked(king, direction, mover);
-}
-
-// Whether the move just made, neither castling nor en passant, checks the side now to move.
-// That side stood in no check before it (no side is ever to move while its opponent stands in
-// check), so only the man on to, the promoted one after a promotion, or a slider of the mover's
-// behind from, on the line or diagonal from the king that the move opened, can attack the king.
-static int gives_check(int from, int to, int mover) {
-    constexpr uint64_t FILE_A = 0x0101010101010101;
-    constexpr uint64_t FILE_H = FILE_A << 7;
-    const int king = king_square[opponent(mover)];
-    const uint64_t men = occupied[WHITE] | occupied[BLACK];
-    const int kind = board_kind[to];
-    if (kind == PAWN) {
-        // A White pawn checks from the squares 7 and 9 past the king's, a rank nearer White's
-        // side, a Black one from the squares 9 and 7 short of it.
-        const uint64_t target = square_bit(king);
-        const uint64_t pawns_from = mover == WHITE
-                                        ? ((target << 7) & ~FILE_H) | ((target << 9) & ~FILE_A)
-                                        : ((target >> 9) & ~FILE_H) | ((target >> 7) & ~FILE_A);
-        if ((pawns_from & square_bit(to)) != 0)
-            return 1;
-    } else if (kind == KNIGHT) {
-        if ((rays.knight_mask[king] & square_bit(to)) != 0)
-            return 1;
-    } else if (kind != KING) {
-        const int direction = rays.direction[king][to];
-        if (direction >= 0 && (kind == QUEEN || (direction >= DIR_W) == (kind == ROOK)) &&
-            first_on_ray(king, direction, men) == to)
-            return 1;
-    }
-    const int opened = rays.direction[king][from];
-    if (opened < 0)
-        return 0;
-    const uint64_t sliders =
-        occupied[mover] & (kind_squares[QUEEN] | kind_squares[opened >= DIR_W ? ROOK : BISHOP]);
-    if ((rays.ray_mask[king][opened] & sliders) == 0)
-        return 0;
-    return (sliders & square_bit(first_on_ray(king, opened, men))) != 0;
-}
-
 // The caller guarantees a well-formed move: a piece of the side to move on from, and a type
 // that fits it. A full history stack refuses every move rather than write past its end.
 int make_move(int from, int to, int type, int score) {
@@ -175,21 +126,19 @@ int make_move(int from, int to, int type, int score) {
         return 0;
     }
 
-    // 2. Whether the move can leave the mover's king attacked: a king move, en passant or any
-    // move of a king in check needs the full test; any other move can only uncover an attack
-    // along the line or diagonal from the king through from, so that one ray is looked at. A
-    // king in check stays in check after any other move than en passant that lands on no square
-    // a queen or a knight would reach from the king, since such a move neither takes a checker
-    // nor stops between one and the king: it is refused before it is made.
+    // 2. A king in check stays in check after any other move than a king move or en passant
+    // that lands on no square a queen or a knight would reach from the king, since such a move
+    // neither takes a checker nor stops between one and the king: it is refused before it is
+    // made. The tests are joined without a branch; only the rare refusal takes one.
     const int moved = board_kind[from];
-    const int full_test = moved == KING || type == MOVE_EP || known_in_check();
     const int king = king_square[mover];
-    if (full_test && moved != KING && type != MOVE_EP &&
-        ((rays.reach_mask[QUEEN][king] | rays.knight_mask[king]) & square_bit(to)) == 0) {
+    const int checked = known_in_check();
+    const int stops_nothing =
+        ((rays.reach_mask[QUEEN][king] | rays.knight_mask[king]) & square_bit(to)) == 0;
+    if (checked & (moved != KING) & (type != MOVE_EP) & stops_nothing) {
         BOARD_CHECK();
         return 0;
     }
-    const int uncovered = full_test ? -1 : rays.direction[king][from];
 
     // 3. Record everything the move destroys.
     UndoRecord &record = history_stack[history_count];
@@ -260,21 +209,21 @@ int make_move(int from, int to, int type, int score) {
     history_count++;
     side_to_move = opponent(mover);
 
-    // 11. Legality; the key still holds the old value, so unmake_move needs to restore only
-    // what the record, the counts and the material sums hold.
-    if (full_test ? is_attacked(king_square[mover], mover) : uncovers_attack(mover, uncovered)) {
+    // 11. Legality: whether any man of the enemy attacks the mover's king now, from the masks
+    // and lookups of attackers_of. The key still holds the old value, so unmake_move needs to
+    // restore only what the record, the counts and the material sums hold.
+    const uint64_t men = occupied[WHITE] | occupied[BLACK];
+    if (attackers_of(king_square[mover], enemy, men) != 0) {
         unmake_move();
         BOARD_CHECK();
         return 0;
     }
 
-    // 12. The key, and whether the side now to move stands in check, left unknown after
-    // castling and en passant.
+    // 12. The key, and whether the side now to move stands in check.
     position_key ^= key_change(from, to, type, record.ep, captured, moved, mover);
     CheckMemo &memo = check_memo[history_count];
     memo.key = position_key;
-    memo.state =
-        type == MOVE_CASTLE || type == MOVE_EP ? CHECK_UNKNOWN : gives_check(from, to, mover);
+    memo.state = attackers_of(king_square[enemy], mover, men) != 0;
     BOARD_CHECK();
     return 1;
 }
