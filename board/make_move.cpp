@@ -48,6 +48,9 @@ static int promoted_kind(int type) {
 constexpr int PIECE_VALUE[7] = {0, VALUE_KNIGHT, VALUE_BISHOP, VALUE_ROOK, VALUE_QUEEN, 0, 0};
 constexpr int PAWN_VALUE[7] = {VALUE_PAWN, 0, 0, 0, 0, 0, 0};
 
+// All 64 bits when the condition holds, none otherwise.
+static uint64_t every_bit(bool condition) { return 0 - static_cast<uint64_t>(condition); }
+
 static void set_empty(int square) {
     board_kind[square] = EMPTY;
     board_color[square] = EMPTY;
@@ -85,14 +88,13 @@ static void set_empty(int square) {
 static uint64_t key_change(int from, int to, int type, int old_ep, int captured, int moved,
                            int mover) {
     const int enemy = opponent(mover);
+    // The optional parts enter through all-ones or all-zero masks rather than branches.
     uint64_t change = side_key;
-    if (old_ep >= 0 && old_ep < 64)
-        change ^= ep_keys[old_ep];
-    if (ep_square >= 0 && ep_square < 64)
-        change ^= ep_keys[ep_square];
+    change ^= ep_keys[old_ep & 63] & every_bit(static_cast<unsigned>(old_ep) < 64);
+    change ^= ep_keys[ep_square & 63] & every_bit(static_cast<unsigned>(ep_square) < 64);
     change ^= piece_keys[mover][moved][from] ^ piece_keys[mover][board_kind[to]][to];
-    if (captured != EMPTY)
-        change ^= piece_keys[enemy][captured][to];
+    change ^=
+        piece_keys[enemy][captured == EMPTY ? PAWN : captured][to] & every_bit(captured != EMPTY);
     if (type == MOVE_EP) {
         change ^= piece_keys[enemy][PAWN][mover == WHITE ? to + 8 : to - 8];
     } else if (type == MOVE_CASTLE) {
@@ -163,18 +165,14 @@ int make_move(int from, int to, int type, int score) {
     occupied[enemy] &= ~square_bit(to);
     kind_squares[moved] ^= square_bit(from) | square_bit(to);
 
-    // 5.-7. Rights, en-passant square, fifty-move count.
+    // 5.-7. Rights, en-passant square (the one a double step passes), fifty-move count, all
+    // without a branch, since whether a move captures or moves a pawn is hard to foretell.
     castle_rights &= castle_mask[from] & castle_mask[to];
-    if (type == MOVE_DOUBLE)
-        ep_square = mover == WHITE ? to + 8 : to - 8;
-    else
-        ep_square = NO_SQUARE;
-    if (captured == EMPTY && moved != PAWN)
-        fifty_count++;
-    else
-        fifty_count = 0;
+    ep_square = type == MOVE_DOUBLE ? (from + to) / 2 : NO_SQUARE;
+    fifty_count = (fifty_count + 1) & -static_cast<int>(captured == EMPTY && moved != PAWN);
 
-    // 8. King square and the opponent's counts and material sums.
+    // 8. King square and the opponent's counts and material sums; the value tables give EMPTY
+    // nothing, and a move that takes nothing changes the pawn entries by nothing.
     if (moved == KING)
         king_square[mover] = to;
     if (captured != EMPTY) {
