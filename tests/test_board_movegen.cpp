@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 #include <tuple>
+#include <vector>
 
 #include "search/search.h"
 #include "test_board_helpers.h"
@@ -193,6 +194,41 @@ TEST_F(BoardTest, AttackDetection) {
     EXPECT_EQ(in_check(BLACK), 1);
     EXPECT_EQ(in_check(EMPTY), 1);
     EXPECT_EQ(in_check(7), 1);
+}
+
+// attackers_of names every man of the attacker that reaches the square and no other: each kind
+// of attacker, sliders stopped by the first man on their ray (no x-ray through a man of either
+// colour), and pawns on the edge files that must not wrap round to the other side.
+TEST_F(BoardTest, AttackersOfASquareAreExactlyTheMenThatReachIt) {
+    struct Case {
+        const char *fen;
+        const char *square;
+        int attacker;
+        std::vector<const char *> attackers;
+    };
+    const char *crowded = "B5k1/8/1N2p3/3p3r/2P1Kn2/5B2/3R4/3Q4 w - -";
+    const Case cases[] = {
+        // pawn, king, knight, rook and bishop; the bishop on f3 is stopped by the king and the
+        // queen on d1 by the rook
+        {crowded, "d5", WHITE, {"c4", "e4", "b6", "d2", "a8"}},
+        {crowded, "d5", BLACK, {"e6", "f4", "h5"}},
+        {crowded, "e4", BLACK, {"d5"}}, // not the knight next door nor the rook on the rank above
+        {"4k3/8/8/8/8/6P1/P7/4K3 w - -", "h4", WHITE, {"g3"}}, // not the pawn on a2
+        {"4k3/7p/1p6/8/8/8/8/4K3 w - -", "a5", BLACK, {"b6"}}, // not the pawn on h7
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.square);
+        ASSERT_TRUE(setup(c.fen));
+        uint64_t expected = 0;
+        for (const char *name : c.attackers)
+            expected |= square_bit(sq(name));
+        EXPECT_EQ(attackers_of(sq(c.square), c.attacker, occupied[WHITE] | occupied[BLACK]),
+                  expected);
+    }
+    // Over other men: the rook on d2 passes an emptied d4 square, the bishop on f3 an emptied e4.
+    ASSERT_TRUE(setup(crowded));
+    const uint64_t men = (occupied[WHITE] | occupied[BLACK]) & ~square_bit(sq("e4"));
+    EXPECT_EQ(attackers_of(sq("d5"), WHITE, men) & square_bit(sq("f3")), square_bit(sq("f3")));
 }
 
 // The attack map of a colour holds exactly the squares that the square-by-square test finds

@@ -369,11 +369,11 @@ void expect_known_checks_as_attack_test(int depth) {
     for (int i = 0; i < count; i++) {
         if (!make_move(moves[i]))
             continue;
+        // Known after every move, castling and en passant too.
         const CheckMemo &memo = check_memo[history_count];
-        if (memo.key == position_key && memo.state != CHECK_UNKNOWN) {
-            ASSERT_EQ(memo.state, is_attacked(king_square[side_to_move], side_to_move))
-                << move_name(moves[i]);
-        }
+        ASSERT_EQ(memo.key, position_key) << move_name(moves[i]);
+        ASSERT_EQ(memo.state, is_attacked(king_square[side_to_move], side_to_move))
+            << move_name(moves[i]);
         if (depth > 1)
             expect_known_checks_as_attack_test(depth - 1);
         unmake_move();
