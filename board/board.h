@@ -305,15 +305,13 @@ inline uint64_t queen_attacks(int square, uint64_t men) {
 // (the kinds and colours read from the board): pawns, knights and the king from the masks of
 // the square, the sliders from one bishop and one rook lookup, without a branch.
 inline uint64_t attackers_of(int square, int attacker, uint64_t men) {
-    constexpr uint64_t FILE_A = 0x0101010101010101;
-    constexpr uint64_t FILE_H = FILE_A << 7;
-    // A White pawn attacks from the squares 7 and 9 past the square, a Black one from the
-    // squares 9 and 7 short of it; white is all ones for a White attacker (WHITE is 1).
-    static_assert(WHITE == 1 && BLACK == 0, "a colour is its own selecting bit");
-    const uint64_t target = square_bit(square);
-    const uint64_t white = 0 - static_cast<uint64_t>(attacker);
-    const uint64_t pawns_from = ((((target << 7) & ~FILE_H) | ((target << 9) & ~FILE_A)) & white) |
-                                ((((target >> 9) & ~FILE_H) | ((target >> 7) & ~FILE_A)) & ~white);
+    // A pawn attacks from a diagonal neighbour: a White one from the rank after the square's
+    // (towards h1), a Black one from the rank before it. Past the board's edge the rank number
+    // wraps round to the far side, where the square has no neighbour.
+    static_assert(WHITE == 1 && BLACK == 0, "the step to the pawns' rank is 2 * attacker - 1");
+    const uint64_t pawn_rank = uint64_t{0xff} << ((square + 16 * attacker - 8) & 56);
+    const uint64_t pawns_from =
+        rays.king_mask[square] & rays.reach_mask[BISHOP][square] & pawn_rank;
     const uint64_t queens = kind_squares[QUEEN];
     return occupied[attacker] &
            ((pawns_from & kind_squares[PAWN]) | (rays.knight_mask[square] & kind_squares[KNIGHT]) |
