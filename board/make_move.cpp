@@ -171,8 +171,7 @@ int make_move(int from, int to, int type, int score) {
     ep_square = type == MOVE_DOUBLE ? (from + to) / 2 : NO_SQUARE;
     fifty_count = (fifty_count + 1) & -static_cast<int>(captured == EMPTY && moved != PAWN);
 
-    // 8. King square and the opponent's counts and material sums; the value tables give EMPTY
-    // nothing, and a move that takes nothing changes the pawn entries by nothing.
+    // 8. King square and the opponent's counts and material sums.
     if (moved == KING)
         king_square[mover] = to;
     if (captured != EMPTY) {
