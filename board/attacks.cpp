@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026-2027 the Quillet developers
 
-// Attack detection. The test of one square looks outward from the target square along knight
-// jumps, lines and diagonals; it never generates the attacker's moves. It finds the attacker's
-// men of each kind in kind_squares, so that a ray without such a man is passed over with one
-// mask test. The attack map of a side goes the other way and spreads the reach of all its
-// pieces over the board at once, for the evaluation, which asks about many squares.
+// Attack detection. The test of one square looks outward from the target square: the pawn,
+// knight and king masks of the square and the sliders' reach from it (attackers_of in
+// board/board.h), met with the attacker's men of each kind in kind_squares; it never generates
+// the attacker's moves. The attack map of a side goes the other way and spreads the reach of
+// all its pieces over the board at once, for the evaluation, which asks about many squares.
 #include "board/board.h"
 
 namespace {
@@ -39,19 +39,6 @@ void slide(const uint64_t (&from)[2], uint64_t empty, uint64_t (&reach)[2]) {
     white |= through & step<4 * OFFSET>(white);
     reach[BLACK] |= step<OFFSET>(black) & LAND;
     reach[WHITE] |= step<OFFSET>(white) & LAND;
-}
-
-// 1 when the first occupied square along the ray from square is one of sliders (the attacker's
-// sliders that move along this kind of ray). A ray without any of them is passed over at once.
-template <int DIRECTION> int slider_on(int square, uint64_t all, uint64_t sliders) {
-    const uint64_t on_ray = rays.ray_mask[square][DIRECTION] & all;
-    if ((on_ray & sliders) == 0)
-        return 0;
-    const int t =
-        DIRECTION == DIR_SE || DIRECTION == DIR_SW || DIRECTION == DIR_E || DIRECTION == DIR_S
-            ? __builtin_ctzll(on_ray)
-            : 63 - __builtin_clzll(on_ray);
-    return (sliders & square_bit(t)) != 0;
 }
 
 // The attacker's queens and rooks, and its queens and bishops.
@@ -176,52 +163,19 @@ int ray_attacked(int square, int direction, int defender) {
 }
 
 // The square's own content is not looked at: it may hold anything, also the defender's king.
-// with_king tells whether the attacker's king counts; all is the occupancy the sliders' rays
-// stop at.
-static int attacked(int square, int defender, int with_king, uint64_t all) {
-    const int a = opponent(defender);
-    const uint64_t theirs = occupied[a];
-
-    // 1. Pawns: a White pawn attacks from the squares south-west and south-east of the
-    // square (+7, +9), a Black one from the north-west and north-east (-9, -7).
-    const uint64_t target = square_bit(square);
-    const uint64_t pawns_from = a == WHITE
-                                    ? (step<7>(target) & ~FILE_H) | (step<9>(target) & ~FILE_A)
-                                    : (step<-9>(target) & ~FILE_H) | (step<-7>(target) & ~FILE_A);
-    if ((pawns_from & theirs & kind_squares[PAWN]) != 0)
-        return 1;
-
-    // 2. Knights, 3. the king on a neighbouring square.
-    if ((rays.knight_mask[square] & theirs & kind_squares[KNIGHT]) != 0)
-        return 1;
-    if (with_king && (rays.king_mask[square] & theirs & kind_squares[KING]) != 0)
-        return 1;
-
-    // 4. Queens and rooks along the lines, queens and bishops along the diagonals; the rays of
-    // a kind are passed over together when no such slider stands on any of them.
-    const uint64_t line = line_sliders(a);
-    if ((rays.reach_mask[ROOK][square] & line) != 0 &&
-        (slider_on<DIR_W>(square, all, line) || slider_on<DIR_E>(square, all, line) ||
-         slider_on<DIR_N>(square, all, line) || slider_on<DIR_S>(square, all, line)))
-        return 1;
-    const uint64_t diagonal = diagonal_sliders(a);
-    if ((rays.reach_mask[BISHOP][square] & diagonal) != 0 &&
-        (slider_on<DIR_NW>(square, all, diagonal) || slider_on<DIR_NE>(square, all, diagonal) ||
-         slider_on<DIR_SE>(square, all, diagonal) || slider_on<DIR_SW>(square, all, diagonal)))
-        return 1;
-    return 0;
-}
-
+// The attackers come from attackers_of, without a branch.
 static uint64_t all_men() { return occupied[WHITE] | occupied[BLACK]; }
 
-int is_attacked(int square, int defender) { return attacked(square, defender, 1, all_men()); }
+int is_attacked(int square, int defender) {
+    return attackers_of(square, opponent(defender), all_men()) != 0;
+}
 
 int is_attacked_except_king(int square, int defender) {
-    return attacked(square, defender, 0, all_men());
+    return (attackers_of(square, opponent(defender), all_men()) & ~kind_squares[KING]) != 0;
 }
 
 int is_attacked_over(int square, int defender, uint64_t men) {
-    return attacked(square, defender, 1, men);
+    return attackers_of(square, opponent(defender), men) != 0;
 }
 
 // Per history index: whether the side to move of the position with the key stored beside it is
