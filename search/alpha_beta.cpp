@@ -214,13 +214,14 @@ static int full_width_search(int family, int alpha, int beta, int depth, int all
     }
 
     // 10. generate; the line bonus now, the hash bonus at the first selection step
-    MoveList moves;
+    PickList moves;
     int count = generate_moves(side_to_move, moves);
     // the root's moves held to those "go searchmoves" allows
     if (search_ply == 0 && allowed_root_move_count > 0)
         count = filter_root_moves(moves, count);
     if (on_pv)
         boost_pv_move(moves, count);
+    pad_move_list(moves, count);
 
     // 11. move loop
     const int alpha_at_entry = alpha;
@@ -318,12 +319,13 @@ int verification_node(int family, int alpha, int beta, int depth) {
         return evaluate(alpha, beta);
 
     // 2. generate
-    MoveList moves;
+    PickList moves;
     int count = generate_moves(side_to_move, moves);
     if (on_pv)
         boost_pv_move(moves, count);
     if (count == 0)
         return -MATE;
+    pad_move_list(moves, count);
 
     // 3. every move at full depth: no table, null move, extension or reduction
     int best = -MATE;
