@@ -124,12 +124,17 @@ static int finish_evaluation() {
 
 // white and black: the colours' material, as start_scores sets the accumulators.
 static int evaluate_middlegame(int alpha, int beta, int white, int black) {
-    // M1, M2. lazy exit: material alone is far enough outside the window
-    int material = side_to_move == WHITE ? white - black : black - white;
-    if (material - LAZY_MARGIN >= beta)
-        return beta;
-    if (alpha >= material + LAZY_MARGIN)
-        return alpha;
+    // M1, M2. lazy exit: material alone is far enough outside the window. The side's sign is
+    // applied without a branch, and both tests end in one: beta when the material is that far
+    // above the window, else alpha.
+    // 0 with White to move, -1 with Black
+    static_assert(WHITE == 1 && BLACK == 0, "the colours' numbers");
+    const int black_to_move = side_to_move - WHITE;
+    const int material = ((white - black) ^ black_to_move) - black_to_move;
+    const bool above = material - LAZY_MARGIN >= beta;
+    const bool below = alpha >= material + LAZY_MARGIN;
+    if (above | below)
+        return above ? beta : alpha;
     eval_score[WHITE] = white;
     eval_score[BLACK] = black;
     // M3. cache
