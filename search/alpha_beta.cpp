@@ -214,23 +214,27 @@ static int full_width_search(int family, int alpha, int beta, int depth, int all
     }
 
     // 10. generate; the line bonus now, the hash bonus at the first selection step
-    PickList moves;
+    MoveList moves;
     int count = generate_moves(side_to_move, moves);
     // the root's moves held to those "go searchmoves" allows
     if (search_ply == 0 && allowed_root_move_count > 0)
         count = filter_root_moves(moves, count);
     if (on_pv)
         boost_pv_move(moves, count);
-    pad_move_list(moves, count);
 
     // 11. move loop
     const int alpha_at_entry = alpha;
     int best = -MATE;
     Move best_move = no_move;
     int legal = 0;
+    RankedPicks ranks;
     for (int i = 0; i < count; i++) {
-        // 11.1 select and make
-        pick_move_with_hash(moves, i, count, hash_move);
+        // 11.1 select and make; the hash bonus at the first step
+        if (i == 0) {
+            give_hash_bonus(moves, count, hash_move);
+            ranks.start(moves, count);
+        }
+        ranks.pick(moves, i, count);
         Move m = moves[i];
         if (!make_move(m))
             continue;

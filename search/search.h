@@ -118,6 +118,41 @@ inline void pick_move(Move *moves, int index, int count) {
     moves[index] = chosen;
 }
 
+// pick_move for a list that is picked from many times: the ranks of its moves are kept beside
+// it, so that a step reads one number per move, and the swap carries the ranks along.
+struct RankedPicks {
+    int64_t rank[MAX_MOVES + PICK_PADDING];
+    // The ranks of moves as they stand, before the first step; the padding ranks below all.
+    void start(const Move *moves, int count) {
+        for (int j = 0; j < count; j++)
+            rank[j] = pick_rank(moves, j);
+        for (int k = 0; k < PICK_PADDING; k++)
+            rank[count + k] = INT64_MIN;
+    }
+    // pick_move(moves, index, count) on the list that start saw, after the steps before index.
+    void pick(Move *moves, int index, int count) {
+        int64_t best0 = rank[index];
+        int64_t best1 = rank[index + 1];
+        int64_t best2 = rank[index + 2];
+        int64_t best3 = rank[index + 3];
+        for (int j = index + 4; j < count; j += 4) {
+            best0 = rank[j] > best0 ? rank[j] : best0;
+            best1 = rank[j + 1] > best1 ? rank[j + 1] : best1;
+            best2 = rank[j + 2] > best2 ? rank[j + 2] : best2;
+            best3 = rank[j + 3] > best3 ? rank[j + 3] : best3;
+        }
+        best0 = best1 > best0 ? best1 : best0;
+        best2 = best3 > best2 ? best3 : best2;
+        best0 = best2 > best0 ? best2 : best0;
+        const int position = 255 - static_cast<int>(best0 & 255);
+        // The move at index goes to position, and its rank with it, as the move there ranks.
+        rank[position] = rank[index] + (index - position);
+        const Move chosen = moves[position];
+        moves[position] = moves[index];
+        moves[index] = chosen;
+    }
+};
+
 // pick_move, the hash bonus given first at index 0.
 inline void pick_move_with_hash(Move *moves, int index, int count, Move hash_move) {
     if (index == 0)

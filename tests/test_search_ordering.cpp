@@ -182,7 +182,7 @@ TEST_F(OrderingTest, SelectionTakesTheFirstOfEqualScoresAndSwapsWholeRecords) {
 // Lists of every length up to 40, and one of MAX_MOVES, with few distinct scores, so that ties
 // fall anywhere (negative scores and the bonused ones among them): each selection step takes the
 // first move of the highest score from its index on and swaps it with the one there, as a plain
-// scan with a strict comparison does.
+// scan with a strict comparison does; so does the selection by kept ranks.
 TEST_F(OrderingTest, SelectionMatchesAPlainScanOnListsFullOfTies) {
     std::mt19937 random(23);
     const int scores[4] = {-40001, 0, 3, BONUS_HASH + BONUS_PV + 1000500};
@@ -193,10 +193,14 @@ TEST_F(OrderingTest, SelectionMatchesAPlainScanOnListsFullOfTies) {
     for (int count : lengths) {
         for (int round = 0; round < 20; round++) {
             PickList list;
+            Move ranked_list[MAX_MOVES];
             Move expected[MAX_MOVES];
             for (int i = 0; i < count; i++)
-                list[i] = expected[i] = Move{i, i, MOVE_NORMAL, scores[random() % 4]};
+                list[i] = ranked_list[i] = expected[i] =
+                    Move{i, i, MOVE_NORMAL, scores[random() % 4]};
             pad_move_list(list, count);
+            RankedPicks ranks;
+            ranks.start(ranked_list, count);
             for (int index = 0; index < count; index++) {
                 int best = index;
                 for (int j = index + 1; j < count; j++)
@@ -204,9 +208,13 @@ TEST_F(OrderingTest, SelectionMatchesAPlainScanOnListsFullOfTies) {
                         best = j;
                 std::swap(expected[index], expected[best]);
                 pick_move(list, index, count);
-                for (int i = 0; i < count; i++)
+                ranks.pick(ranked_list, index, count);
+                for (int i = 0; i < count; i++) {
                     ASSERT_EQ(list[i].from, expected[i].from)
                         << "length " << count << ", step " << index << ", place " << i;
+                    ASSERT_EQ(ranked_list[i].from, expected[i].from)
+                        << "ranked, length " << count << ", step " << index << ", place " << i;
+                }
             }
         }
     }
