@@ -127,8 +127,8 @@ static int evaluate_middlegame(int alpha, int beta, int white, int black) {
     // M1, M2. lazy exit: material alone is far enough outside the window. The side's sign is
     // applied without a branch, and both tests end in one: beta when the material is that far
     // above the window, else alpha.
-    // 0 with White to move, -1 with Black
     static_assert(WHITE == 1 && BLACK == 0, "the colours' numbers");
+    // 0 with White to move, -1 with Black
     const int black_to_move = side_to_move - WHITE;
     const int material = ((white - black) ^ black_to_move) - black_to_move;
     const bool above = material - LAZY_MARGIN >= beta;

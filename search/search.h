@@ -88,6 +88,7 @@ inline void pad_move_list(Move *moves, int count) {
 }
 // The rank of the move at position j in the selection: its score, and among equal scores the
 // earlier position. Positions stay below 256.
+static_assert(MAX_MOVES + PICK_PADDING <= 256, "a rank keeps the position in its low byte");
 inline int64_t pick_rank(const Move *moves, int j) {
     return static_cast<int64_t>(moves[j].score) * 256 + (255 - j);
 }
