@@ -38,7 +38,31 @@ template <int N> inline int table_entry(const int (&table)[N], int index) {
 }
 
 // ---- Driver (eval/evaluate.cpp) ----
-int evaluate(int alpha, int beta);
+// The middlegame evaluation past its lazy exit (the cache, then the terms), and the endgame
+// evaluation; white and black are the colours' material, piece and pawn.
+int evaluate_middlegame_terms(int white, int black);
+int evaluate_endgame();
+// The static score of the current position from the side to move's view. alpha and beta serve
+// only the middlegame's lazy exit, taken here at the caller: material alone far enough outside
+// the window gives beta above it, alpha below it. The side's sign is applied without a branch,
+// and both tests end in one.
+inline int evaluate(int alpha, int beta) {
+    const int white = piece_material[WHITE] + pawn_material[WHITE];
+    const int black = piece_material[BLACK] + pawn_material[BLACK];
+    total_material = white + black;
+    if (total_material <= PHASE_LIMIT)
+        return evaluate_endgame();
+    // M1, M2. lazy exit
+    static_assert(WHITE == 1 && BLACK == 0, "the colours' numbers");
+    // 0 with White to move, -1 with Black
+    const int black_to_move = side_to_move - WHITE;
+    const int material = ((white - black) ^ black_to_move) - black_to_move;
+    const bool above = material - LAZY_MARGIN >= beta;
+    const bool below = alpha >= material + LAZY_MARGIN;
+    if (above | below)
+        return above ? beta : alpha;
+    return evaluate_middlegame_terms(white, black);
+}
 int recognize_draw();
 // kind_mask from the board; build_pawn_rows builds it and rear_pawn_row from it.
 void build_kind_masks();

@@ -122,14 +122,7 @@ static int finish_evaluation() {
     return score;
 }
 
-// white and black: the colours' material, as start_scores sets the accumulators.
-static int evaluate_middlegame(int alpha, int beta, int white, int black) {
-    // M1, M2. lazy exit: material alone is far enough outside the window
-    int material = side_to_move == WHITE ? white - black : black - white;
-    if (material - LAZY_MARGIN >= beta)
-        return beta;
-    if (alpha >= material + LAZY_MARGIN)
-        return alpha;
+int evaluate_middlegame_terms(int white, int black) {
     eval_score[WHITE] = white;
     eval_score[BLACK] = black;
     // M3. cache
@@ -157,7 +150,7 @@ static int bitbase_score(int answer) {
     return answer;
 }
 
-static int evaluate_endgame() {
+int evaluate_endgame() {
     // E1. bitbase: its answer, counted from the root, stands and is not cached
     if (bitbase_available && men_on_board() <= 2) {
         int answer = probe_bitbase();
@@ -181,15 +174,4 @@ static int evaluate_endgame() {
     // E8 to E10. the whole-board terms
     whole_board_terms(ENDGAME);
     return finish_evaluation();
-}
-
-// The static score of the current position from the side to move's view. alpha and beta serve
-// only the middlegame's lazy exit.
-int evaluate(int alpha, int beta) {
-    const int white = piece_material[WHITE] + pawn_material[WHITE];
-    const int black = piece_material[BLACK] + pawn_material[BLACK];
-    total_material = white + black;
-    if (total_material > PHASE_LIMIT)
-        return evaluate_middlegame(alpha, beta, white, black);
-    return evaluate_endgame();
 }

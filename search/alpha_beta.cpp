@@ -227,9 +227,14 @@ static int full_width_search(int family, int alpha, int beta, int depth, int all
     int best = -MATE;
     Move best_move = no_move;
     int legal = 0;
+    RankedPicks ranks;
     for (int i = 0; i < count; i++) {
-        // 11.1 select and make
-        pick_move_with_hash(moves, i, count, hash_move);
+        // 11.1 select and make; the hash bonus at the first step
+        if (i == 0) {
+            give_hash_bonus(moves, count, hash_move);
+            ranks.start(moves, count);
+        }
+        ranks.pick(moves, i, count);
         Move m = moves[i];
         if (!make_move(m))
             continue;
@@ -318,12 +323,13 @@ int verification_node(int family, int alpha, int beta, int depth) {
         return evaluate(alpha, beta);
 
     // 2. generate
-    MoveList moves;
+    PickList moves;
     int count = generate_moves(side_to_move, moves);
     if (on_pv)
         boost_pv_move(moves, count);
     if (count == 0)
         return -MATE;
+    pad_move_list(moves, count);
 
     // 3. every move at full depth: no table, null move, extension or reduction
     int best = -MATE;

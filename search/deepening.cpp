@@ -145,10 +145,11 @@ Move deepen_from(int family, int first_depth, int depth_limit) {
 static Move fallback_root_move() {
     search_ply = 0;
     Move hash_move = hash_probe(0, MATE).hash_move;
-    MoveList moves;
+    PickList moves;
     int count = generate_moves(side_to_move, moves);
     if (allowed_root_move_count > 0)
         count = filter_root_moves(moves, count);
+    pad_move_list(moves, count);
     for (int i = 0; i < count; i++) {
         pick_move_with_hash(moves, i, count, hash_move);
         if (make_move(moves[i])) {

@@ -62,12 +62,13 @@ int capture_node(int family, int alpha, int beta) {
     }
 
     // 9.-10. captures
-    MoveList moves;
+    PickList moves;
     int count = generate_captures(side_to_move, moves);
     if (on_pv)
         boost_pv_move(moves, count);
     if (count == 0)
         return best;
+    pad_move_list(moves, count);
 
     // 11. capture loop, fail-hard at beta
     for (int i = 0; i < count; i++) {

@@ -5,6 +5,7 @@
 // searches, quiescence, the clock and input polling, the principal variation and its output.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 #include "board/board.h"
@@ -76,35 +77,82 @@ constexpr int BONUS_HASH = 20000000;
 void clear_ordering_tables();
 void boost_pv_move(Move *moves, int count);
 void give_hash_bonus(Move *moves, int count, Move hash_move);
-// The first move of the highest score from index on goes to index. One pass finds the highest
-// score and where it first stands, in two interleaved runs (the even and the odd positions) so
-// that no comparison waits for the one before; of two equal bests the earlier position wins.
+// A list that pick_move orders keeps PICK_PADDING entries past its moves, whose scores
+// pad_move_list sets below every move's: the selection then scans in whole blocks of four.
+constexpr int PICK_PADDING = 3;
+using PickList = Move[MAX_MOVES + PICK_PADDING];
+constexpr int PICK_PAD_SCORE = INT32_MIN;
+inline void pad_move_list(Move *moves, int count) {
+    for (int k = 0; k < PICK_PADDING; k++)
+        moves[count + k].score = PICK_PAD_SCORE;
+}
+// The rank of the move at position j in the selection: its score, and among equal scores the
+// earlier position. Positions stay below 256.
+static_assert(MAX_MOVES + PICK_PADDING <= 256, "a rank keeps the position in its low byte");
+inline int64_t pick_rank(const Move *moves, int j) {
+    return static_cast<int64_t>(moves[j].score) * 256 + (255 - j);
+}
+// The first move of the highest score from index on goes to index; moves[count] on are padded
+// (pad_move_list). One pass takes the highest rank in four interleaved runs, without a branch
+// on the scores, and the swap is done even when the move already stands at index.
 inline void pick_move(Move *moves, int index, int count) {
-    int best_even = moves[index].score;
-    int at_even = index;
-    int best_odd = best_even;
-    int at_odd = index;
-    int j = index + 1;
-    for (; j + 1 < count; j += 2) {
-        const int even = moves[j].score;
-        const int odd = moves[j + 1].score;
-        at_even = even > best_even ? j : at_even;
-        best_even = even > best_even ? even : best_even;
-        at_odd = odd > best_odd ? j + 1 : at_odd;
-        best_odd = odd > best_odd ? odd : best_odd;
+    int64_t best0 = pick_rank(moves, index);
+    int64_t best1 = pick_rank(moves, index + 1);
+    int64_t best2 = pick_rank(moves, index + 2);
+    int64_t best3 = pick_rank(moves, index + 3);
+    for (int j = index + 4; j < count; j += 4) {
+        const int64_t rank0 = pick_rank(moves, j);
+        const int64_t rank1 = pick_rank(moves, j + 1);
+        const int64_t rank2 = pick_rank(moves, j + 2);
+        const int64_t rank3 = pick_rank(moves, j + 3);
+        best0 = rank0 > best0 ? rank0 : best0;
+        best1 = rank1 > best1 ? rank1 : best1;
+        best2 = rank2 > best2 ? rank2 : best2;
+        best3 = rank3 > best3 ? rank3 : best3;
     }
-    if (j < count && moves[j].score > best_even) {
-        best_even = moves[j].score;
-        at_even = j;
-    }
-    const int position =
-        best_odd > best_even || (best_odd == best_even && at_odd < at_even) ? at_odd : at_even;
-    if (position == index)
-        return;
-    Move chosen = moves[position];
+    best0 = best1 > best0 ? best1 : best0;
+    best2 = best3 > best2 ? best3 : best2;
+    best0 = best2 > best0 ? best2 : best0;
+    const int position = 255 - static_cast<int>(best0 & 255);
+    const Move chosen = moves[position];
     moves[position] = moves[index];
     moves[index] = chosen;
 }
+
+// pick_move for a list that is picked from many times: the ranks of its moves are kept beside
+// it, so that a step reads one number per move, and the swap carries the ranks along.
+struct RankedPicks {
+    int64_t rank[MAX_MOVES + PICK_PADDING];
+    // The ranks of moves as they stand, before the first step; the padding ranks below all.
+    void start(const Move *moves, int count) {
+        for (int j = 0; j < count; j++)
+            rank[j] = pick_rank(moves, j);
+        for (int k = 0; k < PICK_PADDING; k++)
+            rank[count + k] = INT64_MIN;
+    }
+    // pick_move(moves, index, count) on the list that start saw, after the steps before index.
+    void pick(Move *moves, int index, int count) {
+        int64_t best0 = rank[index];
+        int64_t best1 = rank[index + 1];
+        int64_t best2 = rank[index + 2];
+        int64_t best3 = rank[index + 3];
+        for (int j = index + 4; j < count; j += 4) {
+            best0 = rank[j] > best0 ? rank[j] : best0;
+            best1 = rank[j + 1] > best1 ? rank[j + 1] : best1;
+            best2 = rank[j + 2] > best2 ? rank[j + 2] : best2;
+            best3 = rank[j + 3] > best3 ? rank[j + 3] : best3;
+        }
+        best0 = best1 > best0 ? best1 : best0;
+        best2 = best3 > best2 ? best3 : best2;
+        best0 = best2 > best0 ? best2 : best0;
+        const int position = 255 - static_cast<int>(best0 & 255);
+        // The move at index goes to position, and its rank with it, as the move there ranks.
+        rank[position] = rank[index] + (index - position);
+        const Move chosen = moves[position];
+        moves[position] = moves[index];
+        moves[index] = chosen;
+    }
+};
 
 // pick_move, the hash bonus given first at index 0.
 inline void pick_move_with_hash(Move *moves, int index, int count, Move hash_move) {

@@ -7,6 +7,7 @@
 
 #include <random>
 #include <utility>
+#include <vector>
 
 #include "search/search.h"
 #include "test_search_helpers.h"
@@ -128,12 +129,14 @@ TEST_F(OrderingTest, PromotionScoresAndTheirOrder) {
 
     // A quiet move with a history count above 40000 comes before the knight promotions.
     history_table[sq("e1")][sq("d1")] = 40001;
-    count = generate_moves(side_to_move, moves);
+    PickList picked;
+    count = generate_moves(side_to_move, picked);
+    pad_move_list(picked, count);
     int knight_rank = -1;
     int quiet_rank = -1;
     for (int i = 0; i < count; i++) {
-        pick_move(moves, i, count);
-        std::string name = move_name(moves[i]);
+        pick_move(picked, i, count);
+        std::string name = move_name(picked[i]);
         if (name == "b7a8n")
             knight_rank = i;
         if (name == "e1d1")
@@ -158,8 +161,9 @@ TEST_F(OrderingTest, EnPassantInTheCaptureGeneratorScoresBelowEveryCapture) {
 }
 
 TEST_F(OrderingTest, SelectionTakesTheFirstOfEqualScoresAndSwapsWholeRecords) {
-    Move list[] = {
+    Move list[4 + PICK_PADDING] = {
         {1, 2, MOVE_NORMAL, 5}, {3, 4, MOVE_NORMAL, 1}, {5, 6, MOVE_CASTLE, 9}, {7, 8, MOVE_EP, 9}};
+    pad_move_list(list, 4);
     pick_move(list, 0, 4);
     EXPECT_EQ(list[0].from, 5);
     EXPECT_EQ(list[0].type, MOVE_CASTLE);
@@ -175,17 +179,28 @@ TEST_F(OrderingTest, SelectionTakesTheFirstOfEqualScoresAndSwapsWholeRecords) {
     EXPECT_EQ(list[3].from, 3);
 }
 
-// Lists of every length up to 40 with few distinct scores, so that ties fall anywhere: each
-// selection step takes the first move of the highest score from its index on and swaps it with
-// the one there, as a plain scan with a strict comparison does.
+// Lists of every length up to 40, and one of MAX_MOVES, with few distinct scores, so that ties
+// fall anywhere (negative scores and the bonused ones among them): each selection step takes the
+// first move of the highest score from its index on and swaps it with the one there, as a plain
+// scan with a strict comparison does; so does the selection by kept ranks.
 TEST_F(OrderingTest, SelectionMatchesAPlainScanOnListsFullOfTies) {
     std::mt19937 random(23);
-    for (int count = 1; count <= 40; count++) {
+    const int scores[4] = {-40001, 0, 3, BONUS_HASH + BONUS_PV + 1000500};
+    std::vector<int> lengths;
+    for (int count = 1; count <= 40; count++)
+        lengths.push_back(count);
+    lengths.push_back(MAX_MOVES);
+    for (int count : lengths) {
         for (int round = 0; round < 20; round++) {
-            Move list[40];
-            Move expected[40];
+            PickList list;
+            Move ranked_list[MAX_MOVES];
+            Move expected[MAX_MOVES];
             for (int i = 0; i < count; i++)
-                list[i] = expected[i] = Move{i, i, MOVE_NORMAL, static_cast<int>(random() % 4)};
+                list[i] = ranked_list[i] = expected[i] =
+                    Move{i, i, MOVE_NORMAL, scores[random() % 4]};
+            pad_move_list(list, count);
+            RankedPicks ranks;
+            ranks.start(ranked_list, count);
             for (int index = 0; index < count; index++) {
                 int best = index;
                 for (int j = index + 1; j < count; j++)
@@ -193,9 +208,13 @@ TEST_F(OrderingTest, SelectionMatchesAPlainScanOnListsFullOfTies) {
                         best = j;
                 std::swap(expected[index], expected[best]);
                 pick_move(list, index, count);
-                for (int i = 0; i < count; i++)
+                ranks.pick(ranked_list, index, count);
+                for (int i = 0; i < count; i++) {
                     ASSERT_EQ(list[i].from, expected[i].from)
                         << "length " << count << ", step " << index << ", place " << i;
+                    ASSERT_EQ(ranked_list[i].from, expected[i].from)
+                        << "ranked, length " << count << ", step " << index << ", place " << i;
+                }
             }
         }
     }
@@ -242,7 +261,7 @@ TEST_F(OrderingTest, LineBonusMatchesSquaresOnlyAndKeepsTheLineFlag) {
 
 TEST_F(OrderingTest, HashBonusGoesToTheFirstMoveWithTheHashSquares) {
     set_position("r3k3/1P6/8/8/8/8/8/4K3 w - -");
-    MoveList moves;
+    PickList moves;
     int count = generate_moves(side_to_move, moves);
     Move before[MAX_MOVES];
     std::copy(moves, moves + count, before);
@@ -263,6 +282,7 @@ TEST_F(OrderingTest, HashBonusGoesToTheFirstMoveWithTheHashSquares) {
     pv_table[0][0] = {sq("e1"), sq("d1"), MOVE_NORMAL, 0};
     on_pv = 1;
     boost_pv_move(moves, count);
+    pad_move_list(moves, count);
     const Move hash_move = {sq("e1"), sq("d1"), MOVE_NORMAL, 0};
     pick_move_with_hash(moves, 0, count, hash_move);
     EXPECT_EQ(move_name(moves[0]), "e1d1");

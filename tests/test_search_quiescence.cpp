@@ -135,8 +135,9 @@ TEST_F(QuiescenceTest, AfterASkippedCaptureOnlyQueenPromotionsAreStillSearched) 
     for (const char *fen : fens) {
         for (int threshold : {0, 100, 315, 320, 500, 950}) {
             set_position(fen);
-            MoveList moves;
+            PickList moves;
             const int count = generate_captures(side_to_move, moves);
+            pad_move_list(moves, count);
             bool skipping = false;
             for (int i = 0; i < count; i++) {
                 pick_move(moves, i, count);
