@@ -104,6 +104,9 @@ template <int SIDE, bool CAPTURES> struct Writer {
     uint64_t men;            // both sides' occupancy
     uint64_t enemies;        // the opponent's occupancy
     uint64_t killer_squares; // killer_targets(), for the full generator
+    // The full generator's pawn sets, found for all pawns at once: the pawns that take towards
+    // the a-file and towards the h-file, that step ahead, and that also step twice.
+    uint64_t pawn_west, pawn_east, pawn_step, pawn_double;
 
     void add(int from, int to, int type, int score) {
         if (count < MAX_MOVES)
@@ -147,22 +150,35 @@ template <int SIDE, bool CAPTURES> struct Writer {
             add_quiet(from, to, MOVE_NORMAL);
     }
 
+    // Finds the full generator's pawn sets.
+    void find_pawn_moves() {
+        // A pawn on its last rank, only from a setup, has no moves.
+        const uint64_t pawns = occupied[SIDE] & kind_squares[PAWN] &
+                               ~(SIDE == WHITE ? uint64_t{0xff} : uint64_t{0xff} << 56);
+        if (SIDE == WHITE) {
+            pawn_west = pawns & (enemies << 9) & ~FILE_A;
+            pawn_east = pawns & (enemies << 7) & ~FILE_H;
+            pawn_step = pawns & ~(men << 8);
+            pawn_double = pawn_step & (uint64_t{0xff} << 48) & ~(men << 16);
+        } else {
+            pawn_west = pawns & (enemies >> 7) & ~FILE_A;
+            pawn_east = pawns & (enemies >> 9) & ~FILE_H;
+            pawn_step = pawns & ~(men >> 8);
+            pawn_double = pawn_step & (uint64_t{0xff} << 8) & ~(men >> 16);
+        }
+    }
+
     // A pawn's moves in the full generator: its captures, then its pushes.
     void pawn_moves(int s) {
-        const int f = file_of(s);
-        const int ahead = s + PUSH;
-        if (ahead < 0 || ahead >= 64)
-            return; // only reachable from a setup with a pawn on its last rank
-        if (f != 0 && board_color[s + WEST] == ENEMY)
+        if ((pawn_west >> s) & 1)
             add_pawn(s, s + WEST, true);
-        if (f != 7 && board_color[s + EAST] == ENEMY)
+        if ((pawn_east >> s) & 1)
             add_pawn(s, s + EAST, true);
-        if (board_color[ahead] != EMPTY)
+        if (((pawn_step >> s) & 1) == 0)
             return;
-        add_pawn(s, ahead, false);
-        const int start_row = SIDE == WHITE ? 6 : 1;
-        if (row_of(s) == start_row && board_color[ahead + PUSH] == EMPTY)
-            add_quiet(s, ahead + PUSH, MOVE_DOUBLE);
+        add_pawn(s, s + PUSH, false);
+        if ((pawn_double >> s) & 1)
+            add_quiet(s, s + 2 * PUSH, MOVE_DOUBLE);
     }
 
     // One slide of the full generator along a ray: every target up to and including the first
@@ -377,6 +393,7 @@ template <int SIDE, bool CAPTURES> struct Writer {
         enemies = occupied[ENEMY];
         men = own | enemies;
         killer_squares = killer_targets();
+        find_pawn_moves();
         for (uint64_t pieces = own; pieces != 0; pieces &= pieces - 1)
             piece_moves(lowest_square(pieces));
         castle_moves();
@@ -389,18 +406,18 @@ template <int SIDE, bool CAPTURES> struct Writer {
 
 int generate_moves(int side, Move *list) {
     if (side == WHITE) {
-        Writer<WHITE, false> w{list, 0, 0, 0, 0};
+        Writer<WHITE, false> w{list, 0, 0, 0, 0, 0, 0, 0, 0};
         return w.generate_moves();
     }
-    Writer<BLACK, false> w{list, 0, 0, 0, 0};
+    Writer<BLACK, false> w{list, 0, 0, 0, 0, 0, 0, 0, 0};
     return w.generate_moves();
 }
 
 int generate_captures(int side, Move *list) {
     if (side == WHITE) {
-        Writer<WHITE, true> w{list, 0, 0, 0, 0};
+        Writer<WHITE, true> w{list, 0, 0, 0, 0, 0, 0, 0, 0};
         return w.generate_captures();
     }
-    Writer<BLACK, true> w{list, 0, 0, 0, 0};
+    Writer<BLACK, true> w{list, 0, 0, 0, 0, 0, 0, 0, 0};
     return w.generate_captures();
 }

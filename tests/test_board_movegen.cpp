@@ -366,6 +366,32 @@ TEST_F(BoardTest, EnPassantComesLastAndAloneAmongCaptures) {
     EXPECT_EQ(names(moves, count), (std::vector<std::string>{"d4e3", "f4e3"}));
 }
 
+// An en-passant square on the a- or h-file is taken from the one file beside it: a pawn of the
+// side on the square across the board's edge is no capturer.
+TEST_F(BoardTest, EnPassantOnAnEdgeFile) {
+    const struct {
+        const char *fen;
+        const char *capture;
+    } cases[] = {
+        {"4k3/8/7P/pP6/8/8/8/4K3 w - a6", "b5a6"},
+        {"4k3/8/8/6Pp/P7/8/8/4K3 w - h6", "g5h6"},
+        {"4k3/8/8/7p/Pp6/8/8/4K3 b - a3", "b4a3"},
+        {"4k3/8/8/8/6pP/p7/8/4K3 b - h3", "g4h3"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fen);
+        ASSERT_TRUE(setup(c.fen));
+        MoveList moves;
+        int count = generate_captures(side_to_move, moves);
+        EXPECT_EQ(names(moves, count), (std::vector<std::string>{c.capture}));
+        count = generate_moves(side_to_move, moves);
+        ASSERT_GT(count, 0);
+        EXPECT_EQ(move_name(moves[count - 1]), c.capture);
+        EXPECT_EQ(moves[count - 1].type, MOVE_EP);
+        EXPECT_NE(moves[count - 2].type, MOVE_EP);
+    }
+}
+
 TEST_F(BoardTest, PieceOrderAndBoardEdges) {
     struct Case {
         const char *fen;
