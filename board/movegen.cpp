@@ -30,13 +30,13 @@ static bool matches(const Move &m, int from, int to) { return m.from == from && 
 
 // The score of a capture: the most valuable victim first, among equal victims the least
 // valuable attacker.
-static int capture_score(int from, int to) {
-    return SCORE_CAPTURE + 100 * board_kind[to] - board_kind[from];
+static int capture_score(int to, int attacker) {
+    return SCORE_CAPTURE + 100 * board_kind[to] - attacker;
 }
 
 int order_score(int from, int to) {
     if (board_color[to] != EMPTY)
-        return capture_score(from, to);
+        return capture_score(to, board_kind[from]);
     int ply = search_ply;
     if (ply < 0 || ply >= MAX_PLY)
         return history_table[from][to];
@@ -121,14 +121,17 @@ template <int SIDE, bool CAPTURES> struct Writer {
     }
 
     void add_quiet(int from, int to, int type) { add(from, to, type, quiet_score(from, to)); }
-    void add_capture(int from, int to) { add(from, to, MOVE_NORMAL, capture_score(from, to)); }
+    // A capture by a man of the kind attacker.
+    void add_capture(int from, int to, int attacker) {
+        add(from, to, MOVE_NORMAL, capture_score(to, attacker));
+    }
 
     // A pawn single step or capture: promotions onto the last rank (all four, or the queen
     // alone for the capture generator), else one ordinary move.
     void add_pawn(int from, int to, bool capture) {
         if (row_of(to) != 0 && row_of(to) != 7) {
             if (capture)
-                add_capture(from, to);
+                add_capture(from, to, PAWN);
             else
                 add_quiet(from, to, MOVE_NORMAL);
             return;
@@ -142,10 +145,10 @@ template <int SIDE, bool CAPTURES> struct Writer {
     }
 
     // A knight or king target of the full generator: every one not own.
-    void add_target(int from, int to) {
+    void add_target(int from, int to, int kind) {
         const int color = board_color[to];
         if (color == ENEMY)
-            add_capture(from, to);
+            add_capture(from, to, kind);
         else if (color == EMPTY)
             add_quiet(from, to, MOVE_NORMAL);
     }
@@ -203,7 +206,7 @@ template <int SIDE, bool CAPTURES> struct Writer {
         for (int i = 0; i < empty; i++)
             add_quiet(from, ray[i], MOVE_NORMAL);
         if ((enemies >> blocker) & 1)
-            add_capture(from, blocker);
+            add_capture(from, blocker, board_kind[from]);
     }
 
     void diagonals(int from) {
@@ -225,11 +228,11 @@ template <int SIDE, bool CAPTURES> struct Writer {
     void knight_captures(int s, uint64_t targets) {
         for (uint64_t below = targets & (square_bit(s) - 1); below != 0;) {
             const int to = 63 - __builtin_clzll(below);
-            add_capture(s, to);
+            add_capture(s, to, KNIGHT);
             below ^= square_bit(to);
         }
         for (uint64_t above = targets & ~(square_bit(s) - 1); above != 0; above &= above - 1)
-            add_capture(s, lowest_square(above));
+            add_capture(s, lowest_square(above), KNIGHT);
     }
 
     // Per piece the targets in a fixed order: knight jumps -6 -10 -15 -17 6 10 15 17, bishop
@@ -245,7 +248,7 @@ template <int SIDE, bool CAPTURES> struct Writer {
         switch (kind) {
         case KNIGHT:
             for (int i = 0; i < rays.knight_targets[s]; i++)
-                add_target(s, rays.knight_target[s][i]);
+                add_target(s, rays.knight_target[s][i], KNIGHT);
             break;
         case BISHOP:
             diagonals(s);
@@ -259,7 +262,7 @@ template <int SIDE, bool CAPTURES> struct Writer {
             break;
         case KING:
             for (int i = 0; i < rays.king_targets[s]; i++)
-                add_target(s, rays.king_target[s][i]);
+                add_target(s, rays.king_target[s][i], KING);
             break;
         default:
             break;
@@ -308,26 +311,26 @@ template <int SIDE, bool CAPTURES> struct Writer {
     // the order of the directions: the diagonals before the lines.
     void slider_captures(int from, int kind, uint64_t targets) {
         if ((targets & (targets - 1)) == 0) {
-            add_capture(from, lowest_square(targets));
+            add_capture(from, lowest_square(targets), kind);
             return;
         }
         const int last = kind == BISHOP ? DIR_SW : DIR_S;
         for (int d = kind == ROOK ? DIR_W : DIR_NW; d <= last; d++) {
             const uint64_t on_ray = targets & rays.ray_mask[from][d];
             if (on_ray != 0)
-                add_capture(from, lowest_square(on_ray));
+                add_capture(from, lowest_square(on_ray), kind);
         }
     }
 
     // The king's captures of its enemy targets in the order of its steps.
     void king_captures(int from, uint64_t targets) {
         if ((targets & (targets - 1)) == 0) {
-            add_capture(from, lowest_square(targets));
+            add_capture(from, lowest_square(targets), KING);
             return;
         }
         for (int i = 0; i < rays.king_targets[from]; i++)
             if ((targets >> rays.king_target[from][i]) & 1)
-                add_capture(from, rays.king_target[from][i]);
+                add_capture(from, rays.king_target[from][i], KING);
     }
 
     // The capture generator: the men that take something, or push a pawn onto the last rank,
