@@ -310,10 +310,6 @@ template <int SIDE, bool CAPTURES> struct Writer {
     // The captures of a slider of the kind from its enemy targets, at most one on each ray, in
     // the order of the directions: the diagonals before the lines.
     void slider_captures(int from, int kind, uint64_t targets) {
-        if ((targets & (targets - 1)) == 0) {
-            add_capture(from, lowest_square(targets), kind);
-            return;
-        }
         const int last = kind == BISHOP ? DIR_SW : DIR_S;
         for (int d = kind == ROOK ? DIR_W : DIR_NW; d <= last; d++) {
             const uint64_t on_ray = targets & rays.ray_mask[from][d];
@@ -324,10 +320,6 @@ template <int SIDE, bool CAPTURES> struct Writer {
 
     // The king's captures of its enemy targets in the order of its steps.
     void king_captures(int from, uint64_t targets) {
-        if ((targets & (targets - 1)) == 0) {
-            add_capture(from, lowest_square(targets), KING);
-            return;
-        }
         for (int i = 0; i < rays.king_targets[from]; i++)
             if ((targets >> rays.king_target[from][i]) & 1)
                 add_capture(from, rays.king_target[from][i], KING);
@@ -378,13 +370,18 @@ template <int SIDE, bool CAPTURES> struct Writer {
                     add_pawn(s, s + WEST, true);
                 if ((east >> s) & 1)
                     add_pawn(s, s + EAST, true);
-            } else if (kind == KNIGHT) {
-                knight_captures(s, reach[s]);
-            } else if (kind == KING) {
-                king_captures(s, reach[s]);
-            } else {
-                slider_captures(s, kind, reach[s]);
+                continue;
             }
+            // A piece with one target, the common case, needs no order of its kind.
+            const uint64_t targets = reach[s];
+            if ((targets & (targets - 1)) == 0)
+                add_capture(s, lowest_square(targets), kind);
+            else if (kind == KNIGHT)
+                knight_captures(s, targets);
+            else if (kind == KING)
+                king_captures(s, targets);
+            else
+                slider_captures(s, kind, targets);
         }
         ep_moves();
         return count;
