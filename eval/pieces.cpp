@@ -175,16 +175,15 @@ static int rook_trapped(int t, int color) {
 }
 
 // 1 when a knight or bishop of this colour still stands on one of its home squares.
-static int minor_piece_at_home(int color) {
-    constexpr uint64_t B1 = uint64_t{1} << square_of(1, 1), G1 = uint64_t{1} << square_of(6, 1);
-    constexpr uint64_t C1 = uint64_t{1} << square_of(2, 1), F1 = uint64_t{1} << square_of(5, 1);
-    uint64_t knights = kind_mask[color][KNIGHT];
-    uint64_t bishops = kind_mask[color][BISHOP];
-    if (color == BLACK) {
-        knights = __builtin_bswap64(knights); // square s moves to mirror(s)
-        bishops = __builtin_bswap64(bishops);
-    }
-    return ((knights & (B1 | G1)) | (bishops & (C1 | F1))) != 0;
+template <int color> static int minor_piece_at_home() {
+    constexpr int rank = color == WHITE ? 1 : 8;
+    constexpr uint64_t b_file = uint64_t{1} << square_of(1, rank);
+    constexpr uint64_t c_file = uint64_t{1} << square_of(2, rank);
+    constexpr uint64_t f_file = uint64_t{1} << square_of(5, rank);
+    constexpr uint64_t g_file = uint64_t{1} << square_of(6, rank);
+    constexpr uint64_t knight_homes = b_file | g_file, bishop_homes = c_file | f_file;
+    return ((kind_mask[color][KNIGHT] & knight_homes) |
+            (kind_mask[color][BISHOP] & bishop_homes)) != 0;
 }
 
 // For each colour and square, the squares from which an enemy pawn could still advance to
@@ -282,7 +281,7 @@ template <int color> static int rook_middle(int s, int distance, uint64_t reach,
 template <int color> static int queen_middle(int s, int distance, uint64_t reach, uint64_t men) {
     int score =
         middle_square_values.queen[color][s] + queen_mobility_middle[square_count(reach & ~men)];
-    if (table_square(s, color) != square_of(3, 1) && minor_piece_at_home(color))
+    if (s != (color == WHITE ? square_of(3, 1) : square_of(3, 8)) && minor_piece_at_home<color>())
         score -= QUEEN_EARLY_PENALTY;
     return score + queen_tropism[distance];
 }
