@@ -39,24 +39,21 @@ int capture_node(int family, int alpha, int beta) {
         return beta;
     int best = stand > alpha ? stand : alpha;
 
-    // 7.-8. material pruning: what must still be won to get above best, with a margin
+    // 7.-8. material pruning: what must still be won to get above best, with a margin; the
+    // dearest piece the opponent has caps it (a knight counts as a bishop, and with no piece
+    // left a pawn caps it); total_material is the material on the board, as evaluate left it
     int threshold = 0;
-    int total = material_on_board();
-    if (total > PRUNING_MATERIAL) {
+    if (total_material > PRUNING_MATERIAL) {
         int us = side_to_move;
         int them = opponent(us);
         int own = piece_material[us] + pawn_material[us];
         int opp = piece_material[them] + pawn_material[them];
         int delta = best - (own - opp) - DELTA_MARGIN;
         const int *theirs = piece_count[them];
-        if (delta > VALUE_QUEEN)
-            return stand;
-        if (delta > VALUE_ROOK && theirs[QUEEN] == 0)
-            return stand;
-        if (delta > VALUE_BISHOP && delta <= VALUE_ROOK && theirs[QUEEN] == 0 && theirs[ROOK] == 0)
-            return stand;
-        if (delta > VALUE_PAWN && delta <= VALUE_BISHOP && theirs[QUEEN] == 0 &&
-            theirs[ROOK] == 0 && theirs[BISHOP] == 0 && theirs[KNIGHT] == 0)
+        int cap = (theirs[BISHOP] | theirs[KNIGHT]) != 0 ? VALUE_BISHOP : VALUE_PAWN;
+        cap = theirs[ROOK] != 0 ? VALUE_ROOK : cap;
+        cap = theirs[QUEEN] != 0 ? VALUE_QUEEN : cap;
+        if (delta > cap)
             return stand;
         threshold = delta;
     }
