@@ -69,7 +69,9 @@ int capture_node(int family, int alpha, int beta) {
 
     // 11. capture loop, fail-hard at beta
     for (int i = 0; i < count; i++) {
-        pick_move(moves, i, count);
+        // the last move left is the one to pick: a list of one needs no selection
+        if (i + 1 < count)
+            pick_move(moves, i, count);
         Move m = moves[i];
         if (threshold >= piece_value[board_kind[m.to]] && m.type < MOVE_PROMO_Q) {
             // The picks come in falling score order, and below the line move's bonus a capture
