@@ -12,8 +12,13 @@
 static const int piece_value[7] = {
     VALUE_PAWN, VALUE_KNIGHT, VALUE_BISHOP, VALUE_ROOK, VALUE_QUEEN, MATE, 0};
 
-// Whether a promotion stands among moves[from] to moves[count - 1].
+// Whether a promotion stands among moves[from] to moves[count - 1]: never without a pawn of the
+// side to move on the rank before its last.
 static bool promotion_among(const Move *moves, int from, int count) {
+    static_assert(WHITE == 1 && BLACK == 0 && square_of(0, 7) == 8, "the colours and squares");
+    const uint64_t before_last[2] = {0x00ff000000000000ULL, 0x000000000000ff00ULL};
+    if ((kind_squares[PAWN] & occupied[side_to_move] & before_last[side_to_move]) == 0)
+        return false;
     for (int i = from; i < count; i++)
         if (moves[i].type >= MOVE_PROMO_Q)
             return true;
