@@ -12,8 +12,13 @@
 static const int piece_value[7] = {
     VALUE_PAWN, VALUE_KNIGHT, VALUE_BISHOP, VALUE_ROOK, VALUE_QUEEN, MATE, 0};
 
-// Whether a promotion stands among moves[from] to moves[count - 1].
+// Whether a promotion stands among moves[from] to moves[count - 1]: never without a pawn of the
+// side to move on the rank before its last.
 static bool promotion_among(const Move *moves, int from, int count) {
+    static_assert(WHITE == 1 && BLACK == 0 && square_of(0, 7) == 8, "the colours and squares");
+    const uint64_t before_last[2] = {0x00ff000000000000ULL, 0x000000000000ff00ULL};
+    if ((kind_squares[PAWN] & occupied[side_to_move] & before_last[side_to_move]) == 0)
+        return false;
     for (int i = from; i < count; i++)
         if (moves[i].type >= MOVE_PROMO_Q)
             return true;
@@ -39,24 +44,21 @@ int capture_node(int family, int alpha, int beta) {
         return beta;
     int best = stand > alpha ? stand : alpha;
 
-    // 7.-8. material pruning: what must still be won to get above best, with a margin
+    // 7.-8. material pruning: what must still be won to get above best, with a margin; the
+    // dearest piece the opponent has caps it (a knight counts as a bishop, and with no piece
+    // left a pawn caps it); total_material is the material on the board, as evaluate left it
     int threshold = 0;
-    int total = material_on_board();
-    if (total > PRUNING_MATERIAL) {
+    if (total_material > PRUNING_MATERIAL) {
         int us = side_to_move;
         int them = opponent(us);
         int own = piece_material[us] + pawn_material[us];
         int opp = piece_material[them] + pawn_material[them];
         int delta = best - (own - opp) - DELTA_MARGIN;
         const int *theirs = piece_count[them];
-        if (delta > VALUE_QUEEN)
-            return stand;
-        if (delta > VALUE_ROOK && theirs[QUEEN] == 0)
-            return stand;
-        if (delta > VALUE_BISHOP && delta <= VALUE_ROOK && theirs[QUEEN] == 0 && theirs[ROOK] == 0)
-            return stand;
-        if (delta > VALUE_PAWN && delta <= VALUE_BISHOP && theirs[QUEEN] == 0 &&
-            theirs[ROOK] == 0 && theirs[BISHOP] == 0 && theirs[KNIGHT] == 0)
+        int cap = (theirs[BISHOP] | theirs[KNIGHT]) != 0 ? VALUE_BISHOP : VALUE_PAWN;
+        cap = theirs[ROOK] != 0 ? VALUE_ROOK : cap;
+        cap = theirs[QUEEN] != 0 ? VALUE_QUEEN : cap;
+        if (delta > cap)
             return stand;
         threshold = delta;
     }
@@ -72,7 +74,9 @@ int capture_node(int family, int alpha, int beta) {
 
     // 11. capture loop, fail-hard at beta
     for (int i = 0; i < count; i++) {
-        pick_move(moves, i, count);
+        // the last move left is the one to pick: a list of one needs no selection
+        if (i + 1 < count)
+            pick_move(moves, i, count);
         Move m = moves[i];
         if (threshold >= piece_value[board_kind[m.to]] && m.type < MOVE_PROMO_Q) {
             // The picks come in falling score order, and below the line move's bonus a capture

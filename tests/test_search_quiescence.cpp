@@ -154,6 +154,19 @@ TEST_F(QuiescenceTest, AfterASkippedCaptureOnlyQueenPromotionsAreStillSearched) 
     }
 }
 
+// A queen capture skipped at threshold 950 ends the loop unless a promotion follows: for
+// either side to move, the promotion after it is still searched (no pawn stands on either
+// side's second rank, where the other side's promotions start).
+TEST_F(QuiescenceTest, APromotionAfterASkippedCaptureIsSearchedForEitherSide) {
+    for (const char *fen :
+         {"3qk3/1P6/8/8/3q4/PPP2PPP/8/R2QK2R w - -", "r2qk2r/8/ppp2ppp/3Q4/8/8/1p6/3QK3 b - -"}) {
+        set_position(fen);
+        const int alpha = material_balance_now() + 100 + 950;
+        int result = 0;
+        EXPECT_GT(nodes_of_quiescence(alpha, alpha + 1, &result), 1) << fen;
+    }
+}
+
 // The line move's bonus lifts a cheap capture above the rest: once it is skipped, the dearer
 // captures after it are still searched.
 TEST_F(QuiescenceTest, ASkippedLineMoveDoesNotEndTheCaptures) {
