@@ -41,14 +41,6 @@ void slide(const uint64_t (&from)[2], uint64_t empty, uint64_t (&reach)[2]) {
     reach[WHITE] |= step<OFFSET>(white) & LAND;
 }
 
-// The attacker's queens and rooks, and its queens and bishops.
-uint64_t line_sliders(int attacker) {
-    return occupied[attacker] & (kind_squares[ROOK] | kind_squares[QUEEN]);
-}
-uint64_t diagonal_sliders(int attacker) {
-    return occupied[attacker] & (kind_squares[BISHOP] | kind_squares[QUEEN]);
-}
-
 // ---- Slider reach tables ----
 
 // The multipliers of bishop_tables and rook_tables, by square: found by trying sparse random
@@ -152,15 +144,6 @@ SliderTable rook_tables[64];
 static const SliderTablesFiller slider_tables_filler;
 
 int direction_between(int from, int to) { return rays.direction[from][to]; }
-
-int ray_attacked(int square, int direction, int defender) {
-    const int a = opponent(defender);
-    const uint64_t sliders = direction >= DIR_W ? line_sliders(a) : diagonal_sliders(a);
-    if ((rays.ray_mask[square][direction] & sliders) == 0)
-        return 0;
-    const int t = first_on_ray(square, direction, occupied[WHITE] | occupied[BLACK]);
-    return (sliders & square_bit(t)) != 0;
-}
 
 // The square's own content is not looked at: it may hold anything, also the defender's king.
 // The attackers come from attackers_of, without a branch.

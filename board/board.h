@@ -332,9 +332,6 @@ int is_attacked_over(int square, int defender, uint64_t men);
 // The direction of the ray tables that leads from one square to the other, or -1 when they
 // share no line or diagonal (or are the same square).
 int direction_between(int from, int to);
-// Whether the first piece along the ray from square is an opponent's slider moving that way: a
-// queen or rook on a line, a queen or bishop on a diagonal.
-int ray_attacked(int square, int direction, int defender);
 
 // The squares attacked by the pieces of one colour other than its king, as is_attacked and
 // is_attacked_except_king judge them (the content of an attacked square does not matter), and
