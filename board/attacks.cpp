@@ -163,8 +163,8 @@ int is_attacked_over(int square, int defender, uint64_t men) {
 
 // Per history index: whether the side to move of the position with the key stored beside it is
 // in check, or CHECK_UNKNOWN. An entry counts only while its key is position_key, so a position
-// changed any other way than by make_move (a setup, the null move, a reset history count) finds
-// no stale answer. make_move fills the entry of the position it creates.
+// changed any other way (a setup, a reset history count) finds no stale answer. make_move and
+// the null move fill the entry of the position they create.
 PER_THREAD CheckMemo check_memo[MAX_HISTORY + 1];
 
 int side_to_move_in_check() {

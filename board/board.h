@@ -352,6 +352,14 @@ struct CheckMemo {
 extern PER_THREAD CheckMemo check_memo[MAX_HISTORY + 1];
 // in_check(side_to_move), remembered for the current history index and key.
 int side_to_move_in_check();
+// side_to_move_in_check() with the remembered answer read in place, as make_move and the null
+// move mostly leave one; for a history index up to MAX_HISTORY.
+inline int known_in_check() {
+    const CheckMemo &memo = check_memo[history_count];
+    if (memo.key == position_key && memo.state != CHECK_UNKNOWN)
+        return memo.state;
+    return side_to_move_in_check();
+}
 
 // ---- A copy of the position, for another search thread (board/position.cpp) ----
 // The position with its history and check memos, as save_position took it from one thread and

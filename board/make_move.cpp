@@ -104,15 +104,6 @@ static uint64_t key_change(int from, int to, int type, int old_ep, int captured,
     return change;
 }
 
-// side_to_move_in_check() for a history index below MAX_HISTORY, reading a remembered answer
-// here and asking only when there is none.
-static int known_in_check() {
-    const CheckMemo &memo = check_memo[history_count];
-    if (memo.key == position_key && memo.state != CHECK_UNKNOWN)
-        return memo.state;
-    return side_to_move_in_check();
-}
-
 // The caller guarantees a well-formed move: a piece of the side to move on from, and a type
 // that fits it. A full history stack refuses every move rather than write past its end.
 int make_move(int from, int to, int type, int score) {

@@ -75,15 +75,6 @@ static void unmake_null_move(const NullMoveUndo &undo) {
     BOARD_CHECK();
 }
 
-// side_to_move_in_check(), read here from the check memo when that holds the answer, as it
-// mostly does: make_move and the null move leave it.
-static int known_check() {
-    const CheckMemo &memo = check_memo[history_count];
-    if (memo.key == position_key && memo.state != CHECK_UNKNOWN)
-        return memo.state;
-    return side_to_move_in_check();
-}
-
 // history_count at the root of the running search, written by its root node: the records
 // below it hold the positions the game went through before the root, the records from it on
 // those of the moves being searched.
@@ -139,7 +130,7 @@ static inline int node(int family, int alpha, int beta, int depth, int allow_nul
         return evaluate(alpha, beta);
 
     // 3. check
-    const int checked = known_check();
+    const int checked = known_in_check();
 
     // 4. horizon: a node in check is searched in full at any depth
     if (depth <= 0 && !checked)
@@ -248,7 +239,7 @@ static int full_width_search(int family, int alpha, int beta, int depth, int all
             ext = capture_ext;
         // The child asks the table only when it searches in full: above the horizon, or in
         // check.
-        if (depth - 1 + ext > 0 || known_check())
+        if (depth - 1 + ext > 0 || known_in_check())
             hash_prefetch();
 
         int v;
@@ -257,7 +248,7 @@ static int full_width_search(int family, int alpha, int beta, int depth, int all
             v = -node(family, -beta, -alpha, depth - 1 + ext, 1);
         } else {
             // 11.4.1 late-move reduction of a quiet, late, low-ordered move
-            if (legal >= 4 && depth >= 2 && ext == 0 && !known_check() && !on_pv &&
+            if (legal >= 4 && depth >= 2 && ext == 0 && !known_in_check() && !on_pv &&
                 m.score < LMR_SCORE_LIMIT)
                 v = -node(family, -alpha - 1, -alpha, depth - 2, 1);
             else
